@@ -1,0 +1,32 @@
+// The page engine: the page frame and header, the navigation prompt, the
+// page loop, the chapter title cards and the lines of course text.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/study_state.h"
+
+namespace trig {
+
+// Opens a page: graphics screen, palette 2, frame, header, text colour 3.
+void BeginPage(StudyState& state);
+// The 20 lines of the double frame; used by BeginPage.
+void DrawPageFrame();
+// The navigation prompt and one key: '1' back, '0' out, anything else on.
+void AwaitPageKey(StudyState& state);
+// Blanks columns 2 to 39 of the rows from state.fieldCol to 23.
+void ClearRows(StudyState& state);
+// Runs page scripts while state.page lies in the section's range.
+void RunPages(StudyState& state);
+// Runs the script of one page of the section (a text, drill or closing page).
+void RunPageScript(StudyState& state, const struct PageEntry& entry);
+
+// Reads record n of the section's course file into its line buffer and
+// writes its text at column 2 of the record's row.
+void ShowCourseLine(StudyState& state, int16_t record);
+
+// The title card of chapter 1 to 8, shown for 2750 ms.
+void ShowChapterCard(int chapter);
+void DrawCardFrame();
+
+}  // namespace trig

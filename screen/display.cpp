@@ -1,0 +1,487 @@
+#include "screen/display.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "screen/cp862.h"
+#include "screen/font.h"
+#include "screen/host.h"
+#include "screen/internal.h"
+
+namespace trig {
+
+namespace {
+
+DisplayModel FreshModel() {
+  DisplayModel m;
+  for (auto& row : m.chars) row.fill(' ');
+  for (auto& row : m.attrs) row.fill(kNormalAttribute);
+  for (auto& row : m.cellChars) row.fill(-1);
+  return m;
+}
+
+DisplayModel g_screen = FreshModel();
+
+void Touch() { ++g_screen.generation; }
+
+int MaxColumn() { return g_screen.mode == Mode::kText ? kTextCols : kGfxCols; }
+
+void PutPixelAbsolute(int x, int y, int colour) {
+  if (x < 0 || y < 0 || x >= kGfxWidth || y >= kGfxHeight) return;
+  g_screen.pixels[y][x] = static_cast<uint8_t>(colour & 3);
+}
+
+// Plots a window-relative point, keeping only what falls inside the window.
+void PutPixelInWindow(int x, int y, int colour) {
+  const DisplayModel& s = g_screen;
+  const int ax = x + s.winX1;
+  const int ay = y + s.winY1;
+  if (ax < s.winX1 || ax > s.winX2 || ay < s.winY1 || ay > s.winY2) return;
+  PutPixelAbsolute(ax, ay, colour);
+}
+
+// Graphics cells wholly inside the rectangle no longer show a character.
+void ForgetCoveredCells(int x1, int y1, int x2, int y2) {
+  for (int row = 0; row < kRows; ++row) {
+    for (int col = 0; col < kGfxCols; ++col) {
+      if (col * 8 >= x1 && col * 8 + 7 <= x2 && row * 8 >= y1 &&
+          row * 8 + 7 <= y2) {
+        g_screen.cellChars[row][col] = -1;
+      }
+    }
+  }
+}
+
+void FillRectAbsolute(int x1, int y1, int x2, int y2, int colour) {
+  x1 = std::max(x1, 0);
+  y1 = std::max(y1, 0);
+  x2 = std::min(x2, kGfxWidth - 1);
+  y2 = std::min(y2, kGfxHeight - 1);
+  if (x1 > x2 || y1 > y2) return;
+  for (int y = y1; y <= y2; ++y) {
+    std::fill(g_screen.pixels[y].begin() + x1, g_screen.pixels[y].begin() + x2 + 1,
+              static_cast<uint8_t>(colour & 3));
+  }
+  ForgetCoveredCells(x1, y1, x2, y2);
+  Touch();
+}
+
+void ScrollUp() {
+  DisplayModel& s = g_screen;
+  if (s.mode == Mode::kText) {
+    for (int r = 0; r + 1 < kRows; ++r) {
+      s.chars[r] = s.chars[r + 1];
+      s.attrs[r] = s.attrs[r + 1];
+    }
+    s.chars[kRows - 1].fill(' ');
+    s.attrs[kRows - 1].fill(s.attribute);
+  } else {
+    for (int y = 0; y + 8 < kGfxHeight; ++y) s.pixels[y] = s.pixels[y + 8];
+    for (int y = kGfxHeight - 8; y < kGfxHeight; ++y) s.pixels[y].fill(0);
+    for (int r = 0; r + 1 < kRows; ++r) s.cellChars[r] = s.cellChars[r + 1];
+    s.cellChars[kRows - 1].fill(-1);
+  }
+  Touch();
+}
+
+void LineFeed() {
+  if (g_screen.cursorRow >= kRows) {
+    ScrollUp();
+    g_screen.cursorRow = kRows;
+  } else {
+    ++g_screen.cursorRow;
+  }
+}
+
+// Draws one character into its graphics cell, whole or by exclusive-or.
+void DrawGlyphInCell(int col, int row, uint8_t c, uint8_t attribute) {
+  const GlyphRows& g = Glyph(c);
+  const int fg = attribute & 3;
+  const bool xorMode = (attribute & 0x80) != 0;
+  const int x0 = (col - 1) * 8;
+  const int y0 = (row - 1) * 8;
+  for (int gy = 0; gy < 8; ++gy) {
+    auto& line = g_screen.pixels[y0 + gy];
+    for (int gx = 0; gx < 8; ++gx) {
+      const bool ink = (g[gy] >> (7 - gx)) & 1;
+      uint8_t& px = line[x0 + gx];
+      if (xorMode) {
+        if (ink) px = static_cast<uint8_t>(px ^ fg);
+      } else {
+        px = static_cast<uint8_t>(ink ? fg : 0);
+      }
+    }
+  }
+  g_screen.cellChars[row - 1][col - 1] = c;
+}
+
+void PutPrintable(uint8_t c) {
+  DisplayModel& s = g_screen;
+  if (s.cursorCol > MaxColumn()) {
+    s.cursorCol = 1;
+    LineFeed();
+  }
+  if (s.mode == Mode::kText) {
+    s.chars[s.cursorRow - 1][s.cursorCol - 1] = c;
+    s.attrs[s.cursorRow - 1][s.cursorCol - 1] = s.attribute;
+  } else {
+    DrawGlyphInCell(s.cursorCol, s.cursorRow, c, s.attribute);
+  }
+  Touch();
+  ++s.cursorCol;
+  if (s.cursorCol > MaxColumn()) {
+    s.cursorCol = 1;
+    LineFeed();
+  }
+}
+
+}  // namespace
+
+namespace detail {
+
+void PutCharNoBreakCheck(uint8_t c) {
+  switch (c) {
+    case 7:
+      if (Host* h = CurrentHost()) {
+        h->Tone(800);
+        h->Silence();
+      }
+      return;
+    case 8:
+      if (g_screen.cursorCol > 1) --g_screen.cursorCol;
+      return;
+    case 10:
+      LineFeed();
+      return;
+    case 13:
+      g_screen.cursorCol = 1;
+      return;
+    default:
+      PutPrintable(c);
+  }
+}
+
+}  // namespace detail
+
+DisplayModel& Screen() { return g_screen; }
+
+void ResetScreen() {
+  const uint64_t generation = g_screen.generation;
+  g_screen = FreshModel();
+  g_screen.generation = generation + 1;
+}
+
+// clang-format off
+const std::array<uint32_t, 16> kCgaRgb = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+// clang-format on
+
+int PaletteColour(int palette, int c) {
+  // Colours 1 to 3 of the four CGA palettes; 2 and 3 are the bright forms
+  // of 0 and 1.
+  static constexpr int kPalettes[4][3] = {
+      {2, 4, 6}, {3, 5, 7}, {10, 12, 14}, {11, 13, 15}};
+  if (c <= 0) return 0;
+  return kPalettes[palette & 3][std::min(c, 3) - 1];
+}
+
+void RenderInto(const DisplayModel& m, RgbImage& img) {
+  if (m.mode == Mode::kText) {
+    img.width = kTextCols * 8;
+    img.height = kRows * 8;
+    img.pixels.resize(static_cast<size_t>(img.width) * img.height);
+    for (int row = 0; row < kRows; ++row) {
+      for (int col = 0; col < kTextCols; ++col) {
+        const GlyphRows& g = Glyph(m.chars[row][col]);
+        const uint8_t a = m.attrs[row][col];
+        const uint32_t fg = kCgaRgb[a & 15];
+        const uint32_t bg = kCgaRgb[(a >> 4) & 7];
+        for (int gy = 0; gy < 8; ++gy) {
+          uint32_t* out = &img.pixels[static_cast<size_t>(row * 8 + gy) * img.width + col * 8];
+          for (int gx = 0; gx < 8; ++gx) out[gx] = ((g[gy] >> (7 - gx)) & 1) ? fg : bg;
+        }
+      }
+    }
+    return;
+  }
+  img.width = kGfxWidth;
+  img.height = kGfxHeight;
+  img.pixels.resize(static_cast<size_t>(img.width) * img.height);
+  uint32_t lut[4];
+  for (int c = 0; c < 4; ++c) lut[c] = kCgaRgb[PaletteColour(m.palette, c)];
+  for (int y = 0; y < kGfxHeight; ++y) {
+    for (int x = 0; x < kGfxWidth; ++x) {
+      img.pixels[static_cast<size_t>(y) * kGfxWidth + x] = lut[m.pixels[y][x] & 3];
+    }
+  }
+}
+
+RgbImage Render(const DisplayModel& m) {
+  RgbImage img;
+  RenderInto(m, img);
+  return img;
+}
+
+std::string ScreenText(const DisplayModel& m) {
+  std::string out;
+  for (int row = 0; row < kRows; ++row) {
+    if (m.mode == Mode::kText) {
+      for (int col = 0; col < kTextCols; ++col) cp862::AppendUtf8(cp862::ToUnicode(m.chars[row][col]), out);
+    } else {
+      for (int col = 0; col < kGfxCols; ++col) {
+        const int16_t c = m.cellChars[row][col];
+        cp862::AppendUtf8(c < 0 ? U' ' : cp862::ToUnicode(static_cast<uint8_t>(c)), out);
+      }
+    }
+    out.push_back('\n');
+  }
+  return out;
+}
+
+// ---- Display operations -------------------------------------------------
+
+void EnterGraphics() {
+  DisplayModel& s = g_screen;
+  s.mode = Mode::kGraphics;
+  for (auto& row : s.pixels) row.fill(0);
+  for (auto& row : s.cellChars) row.fill(-1);
+  s.palette = 0;
+  s.winX1 = 0;
+  s.winY1 = 0;
+  s.winX2 = kGfxWidth - 1;
+  s.winY2 = kGfxHeight - 1;
+  s.cursorCol = 1;
+  s.cursorRow = 1;
+  Touch();
+}
+
+void EnterTextMode() {
+  DisplayModel& s = g_screen;
+  s.mode = Mode::kText;
+  for (auto& row : s.chars) row.fill(' ');
+  for (auto& row : s.attrs) row.fill(s.normalAttribute);
+  s.cursorCol = 1;
+  s.cursorRow = 1;
+  s.attribute = s.normalAttribute;
+  Touch();
+}
+
+void SetPalette(int n) {
+  g_screen.palette = n & 3;
+  Touch();
+}
+
+void SetWindow(int x1, int y1, int x2, int y2) {
+  x1 = std::max(x1, 0);
+  y1 = std::max(y1, 0);
+  x2 = std::min(x2, kGfxWidth - 1);
+  y2 = std::min(y2, kGfxHeight - 1);
+  if (x1 >= x2 || y1 >= y2) return;
+  g_screen.winX1 = x1;
+  g_screen.winY1 = y1;
+  g_screen.winX2 = x2;
+  g_screen.winY2 = y2;
+}
+
+void FillWindow(int colour) {
+  FillRectAbsolute(g_screen.winX1, g_screen.winY1, g_screen.winX2, g_screen.winY2, colour);
+}
+
+std::vector<Point> LinePoints(int x1, int y1, int x2, int y2) {
+  std::vector<Point> pts;
+  const int dx = std::abs(x2 - x1);
+  const int dy = -std::abs(y2 - y1);
+  const int sx = x1 < x2 ? 1 : -1;
+  const int sy = y1 < y2 ? 1 : -1;
+  int err = dx + dy;
+  int x = x1;
+  int y = y1;
+  pts.reserve(static_cast<size_t>(std::max(dx, -dy)) + 1);
+  for (;;) {
+    pts.push_back({x, y});
+    if (x == x2 && y == y2) break;
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+  return pts;
+}
+
+void DrawLine(int x1, int y1, int x2, int y2, int colour) {
+  for (const Point& p : LinePoints(x1, y1, x2, y2)) PutPixelInWindow(p.x, p.y, colour);
+  Touch();
+}
+
+std::vector<Point> CirclePoints(int cx, int cy, int r) {
+  std::vector<Point> pts;
+  if (r < 0) return pts;
+  if (r == 0) r = 1;
+  auto add = [&](int x, int y) {
+    const Point p{cx + x, cy + y};
+    if (std::find(pts.begin(), pts.end(), p) == pts.end()) pts.push_back(p);
+  };
+  for (int dx = 0;; ++dx) {
+    const int dy = static_cast<int>(std::lround(std::sqrt(static_cast<double>(r) * r - static_cast<double>(dx) * dx)));
+    if (dy < dx) break;
+    add(dx, dy);
+    add(-dx, dy);
+    add(dx, -dy);
+    add(-dx, -dy);
+    add(dy, dx);
+    add(-dy, dx);
+    add(dy, -dx);
+    add(-dy, -dx);
+  }
+  return pts;
+}
+
+void DrawCircle(int x, int y, int r, int colour) {
+  for (const Point& p : CirclePoints(x, y, r)) PutPixelInWindow(p.x, p.y, colour);
+  Touch();
+}
+
+std::vector<Point> ArcPoints(int x, int y, int a, int r) {
+  std::vector<Point> pts;
+  if (r == 0 || a == 0) return pts;
+  if (r < 0) {
+    r = -r;
+    a = -a;
+  }
+  if (r <= 2) return pts;
+  const bool counterClockwise = a < 0;
+  int sweep = std::abs(a);
+  if (sweep > 360) sweep %= 360;
+  if (sweep == 0) sweep = 360;
+  // Counter-clockwise arcs start at the rightmost point of their circle,
+  // clockwise ones at the leftmost; both go upwards first.
+  const int cx = counterClockwise ? x - r : x + r;
+  const double kPi = 3.14159265358979323846;
+  for (const Point& p : CirclePoints(cx, y, r)) {
+    // Angle measured counter-clockwise on the screen from the +x direction.
+    double theta = std::atan2(-(p.y - y), p.x - cx) * 180.0 / kPi;
+    if (theta < 0) theta += 360.0;
+    const double along = counterClockwise ? theta : std::fmod(180.0 - theta + 360.0, 360.0);
+    if (along <= sweep + 1e-9 || sweep >= 360) pts.push_back(p);
+  }
+  return pts;
+}
+
+void DrawArc(int x, int y, int a, int r, int colour) {
+  for (const Point& p : ArcPoints(x, y, a, r)) PutPixelInWindow(p.x, p.y, colour);
+  Touch();
+}
+
+void GotoCell(int column, int row) {
+  if (column <= 0 || row <= 0 || column > kTextCols || row > kRows) return;
+  g_screen.cursorCol = column;
+  g_screen.cursorRow = row;
+}
+
+void SetTextColour(int n) {
+  uint8_t a = g_screen.attribute;
+  a = static_cast<uint8_t>((a & 0x70) | (n & 15) | (n > 15 ? 0x80 : 0));
+  g_screen.attribute = a;
+}
+
+void SetTextBackground(int n) {
+  uint8_t a = g_screen.attribute;
+  a = static_cast<uint8_t>((a & 0x8F) | ((n & 7) << 4));
+  g_screen.attribute = a;
+}
+
+void ClearScreen() {
+  DisplayModel& s = g_screen;
+  if (s.mode == Mode::kText) {
+    for (auto& row : s.chars) row.fill(' ');
+    for (auto& row : s.attrs) row.fill(s.attribute);
+  } else {
+    for (auto& row : s.pixels) row.fill(0);
+    for (auto& row : s.cellChars) row.fill(-1);
+  }
+  s.cursorCol = 1;
+  s.cursorRow = 1;
+  Touch();
+}
+
+void WriteText(std::string_view s) {
+  if (BreakRequested()) detail::ActOnBreak();
+  for (char c : s) detail::PutCharNoBreakCheck(static_cast<uint8_t>(c));
+}
+
+void WriteChar(uint8_t c) {
+  const char ch = static_cast<char>(c);
+  WriteText(std::string_view(&ch, 1));
+}
+
+void WriteNumber(int n) { WriteText(std::to_string(n)); }
+
+void WriteLine(std::string_view s) {
+  WriteText(s);
+  WriteText("\r\n");
+}
+
+// ---- Vector interface ---------------------------------------------------
+
+void OpenVectorGraphics() {
+  // Our vector interface needs no driver file: it draws into the same model
+  // as the rest of the layer, so opening it always succeeds.
+  g_screen.vectorOpen = true;
+  g_screen.penColour = 3;
+  g_screen.fillColour = 3;
+}
+
+void SetPenColour(int colour) { g_screen.penColour = colour & 3; }
+
+void PenLine(int x1, int y1, int x2, int y2) {
+  for (const Point& p : LinePoints(x1, y1, x2, y2)) PutPixelAbsolute(p.x, p.y, g_screen.penColour);
+  Touch();
+}
+
+void SetSolidFill(int colour) { g_screen.fillColour = colour & 3; }
+
+void FillBar(int x1, int y1, int x2, int y2) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  FillRectAbsolute(x1, y1, x2, y2, g_screen.fillColour);
+}
+
+void TextAtPixel(int x, int y, std::string_view s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<uint8_t>(s[i]);
+    const GlyphRows& g = Glyph(c);
+    const int x0 = x + static_cast<int>(i) * 8;
+    for (int gy = 0; gy < 8; ++gy) {
+      for (int gx = 0; gx < 8; ++gx) {
+        if ((g[gy] >> (7 - gx)) & 1) PutPixelAbsolute(x0 + gx, y + gy, g_screen.penColour);
+      }
+    }
+    // A string drawn exactly on the cell grid counts as written there.
+    if (x0 % 8 == 0 && y % 8 == 0 && x0 >= 0 && y >= 0 && x0 / 8 < kGfxCols && y / 8 < kRows) {
+      g_screen.cellChars[y / 8][x0 / 8] = c;
+    }
+  }
+  Touch();
+}
+
+std::string Cp(std::string_view utf8) {
+  std::u32string cps;
+  std::string out;
+  if (!cp862::DecodeUtf8(utf8, cps)) return std::string(utf8);
+  out.reserve(cps.size());
+  for (char32_t cp : cps) {
+    auto code = cp862::FromUnicode(cp);
+    out.push_back(static_cast<char>(code ? *code : '?'));
+  }
+  return out;
+}
+
+}  // namespace trig

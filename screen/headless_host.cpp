@@ -1,0 +1,139 @@
+#include "screen/headless_host.h"
+
+#include <cstdio>
+#include <map>
+
+#include "screen/cp862.h"
+#include "screen/display.h"
+#include "screen/png_writer.h"
+
+namespace trig {
+
+namespace {
+
+std::optional<ScriptKey> NamedKey(const std::string& name) {
+  using K = ScriptKey::Kind;
+  static const std::map<std::string, ScriptKey> kNames = {
+      {"enter", {K::kCode, 13}},        {"esc", {K::kCode, 27}},
+      {"bksp", {K::kCode, 8}},          {"tab", {K::kCode, 9}},
+      {"lt", {K::kCode, '<'}},          {"break", {K::kBreak, 0}},
+      {"left", {K::kExtended, scan::kLeft}},   {"right", {K::kExtended, scan::kRight}},
+      {"up", {K::kExtended, scan::kUp}},       {"down", {K::kExtended, scan::kDown}},
+      {"home", {K::kExtended, scan::kHome}},   {"end", {K::kExtended, scan::kEnd}},
+      {"ins", {K::kExtended, scan::kIns}},     {"del", {K::kExtended, scan::kDel}},
+      {"pgup", {K::kExtended, scan::kPgUp}},   {"pgdn", {K::kExtended, scan::kPgDn}},
+  };
+  if (auto it = kNames.find(name); it != kNames.end()) return it->second;
+  if (name.size() >= 2 && name[0] == 'f') {
+    const std::string digits = name.substr(1);
+    if (digits.find_first_not_of("0123456789") == std::string::npos && digits.size() <= 2) {
+      const int n = std::stoi(digits);
+      if (n >= 1 && n <= 10) return ScriptKey{K::kExtended, static_cast<uint8_t>(scan::kF1 + n - 1)};
+    }
+  }
+  if (name.size() == 6 && name.compare(0, 5, "ctrl-") == 0 && name[5] >= 'a' && name[5] <= 'z') {
+    return ScriptKey{K::kCode, static_cast<uint8_t>(name[5] - 'a' + 1)};
+  }
+  if (name.size() == 5 && name.compare(0, 4, "alt-") == 0 && name[4] >= 'a' && name[4] <= 'z') {
+    return ScriptKey{K::kExtended, scan::ForLetter(name[4])};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::vector<ScriptKey>> ParseKeyScript(const std::string& script, std::string& error) {
+  std::u32string cps;
+  if (!cp862::DecodeUtf8(script, cps)) {
+    error = "the key script is not valid UTF-8";
+    return std::nullopt;
+  }
+  std::vector<ScriptKey> keys;
+  for (size_t i = 0; i < cps.size(); ++i) {
+    if (cps[i] == U'<') {
+      const size_t close = cps.find(U'>', i);
+      if (close == std::u32string::npos) {
+        error = "unclosed '<' in the key script (write <lt> for a '<' key)";
+        return std::nullopt;
+      }
+      std::string name;
+      for (size_t k = i + 1; k < close; ++k) name.push_back(static_cast<char>(cps[k] < 128 ? cps[k] : '?'));
+      auto key = NamedKey(name);
+      if (!key) {
+        error = "unknown key name <" + name + "> in the key script";
+        return std::nullopt;
+      }
+      keys.push_back(*key);
+      i = close;
+      continue;
+    }
+    auto code = cp862::FromUnicode(cps[i]);
+    if (!code || *code == 0) {
+      std::string ch;
+      cp862::AppendUtf8(cps[i], ch);
+      error = "the key '" + ch + "' has no code in code page 862";
+      return std::nullopt;
+    }
+    keys.push_back({ScriptKey::Kind::kCode, *code});
+  }
+  return keys;
+}
+
+HeadlessHost::HeadlessHost(std::vector<ScriptKey> keys, std::string shotDir, std::string eventsPath)
+    : keys_(std::move(keys)), shotDir_(std::move(shotDir)) {
+  if (!eventsPath.empty()) {
+    events_.open(eventsPath, std::ios::out | std::ios::trunc);
+    if (!events_) error_ = "cannot write the events file " + eventsPath;
+    logEvents_ = static_cast<bool>(events_);
+  }
+}
+
+void HeadlessHost::Shot() {
+  if (shotDir_.empty()) {
+    ++shotIndex_;
+    return;
+  }
+  char name[32];
+  std::snprintf(name, sizeof name, "/%04d", shotIndex_++);
+  const std::string base = shotDir_ + name;
+  std::string pngError;
+  if (!WritePng(base + ".png", Render(Screen()), pngError) && error_.empty()) {
+    error_ = "cannot write " + base + ".png: " + pngError;
+  }
+  std::ofstream txt(base + ".txt", std::ios::out | std::ios::trunc | std::ios::binary);
+  txt << ScreenText(Screen());
+  if (!txt && error_.empty()) error_ = "cannot write " + base + ".txt";
+}
+
+void HeadlessHost::Event(const std::string& what) {
+  if (!logEvents_) return;
+  events_ << clockMs_ << ' ' << what << '\n';
+  events_.flush();
+}
+
+void HeadlessHost::WaitForKey() {
+  Shot();
+  if (nextKey_ >= keys_.size()) throw ProgramExit{3};
+  const ScriptKey& key = keys_[nextKey_++];
+  switch (key.kind) {
+    case ScriptKey::Kind::kCode: PushKey(key.code); break;
+    case ScriptKey::Kind::kExtended: PushExtendedKey(key.code); break;
+    case ScriptKey::Kind::kBreak: RequestBreak(); break;
+  }
+}
+
+void HeadlessHost::Pause(int ms) {
+  Shot();
+  Event("pause " + std::to_string(ms));
+  clockMs_ += static_cast<uint64_t>(ms);
+}
+
+void HeadlessHost::Tone(int hz) { Event("tone " + std::to_string(hz)); }
+void HeadlessHost::Silence() { Event("silence"); }
+
+void HeadlessHost::Finish(int status) {
+  Shot();
+  Event("exit " + std::to_string(status));
+}
+
+}  // namespace trig

@@ -1,0 +1,62 @@
+// The headless host: no window and no real waiting. Keys come from a
+// script, time is a virtual millisecond clock that only pauses advance, and
+// the screen is written out as PNG and text shots at every wait.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "screen/host.h"
+
+namespace trig {
+
+// One key of a script: an ordinary code, an extended key, or Ctrl+Break.
+struct ScriptKey {
+  enum class Kind { kCode, kExtended, kBreak } kind = Kind::kCode;
+  uint8_t code = 0;  // the PC code, or the scan code of an extended key
+  bool operator==(const ScriptKey&) const = default;
+};
+
+// Parses a key script: each UTF-8 character other than '<' is one key with
+// its own code (Hebrew letters give their code page 862 codes), and names in
+// angle brackets give the others: <enter> <esc> <bksp> <tab> <f1>..<f10>
+// <left> <right> <up> <down> <home> <end> <ins> <del> <pgup> <pgdn>
+// <ctrl-a>..<ctrl-z> <alt-a>..<alt-z> <break> <lt>. On an unknown name or a
+// character the code page lacks, returns nullopt with a message in `error`.
+std::optional<std::vector<ScriptKey>> ParseKeyScript(const std::string& script, std::string& error);
+
+class HeadlessHost : public Host {
+ public:
+  // `shotDir` and `eventsPath` may be empty: no shots, no event log.
+  HeadlessHost(std::vector<ScriptKey> keys, std::string shotDir, std::string eventsPath);
+
+  void WaitForKey() override;
+  void Pause(int ms) override;
+  void Tone(int hz) override;
+  void Silence() override;
+  void Finish(int status) override;
+
+  // False when a shot or the event log could not be written.
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
+  uint64_t nowMs() const { return clockMs_; }
+  int shotCount() const { return shotIndex_; }
+
+ private:
+  void Shot();
+  void Event(const std::string& what);
+
+  std::vector<ScriptKey> keys_;
+  size_t nextKey_ = 0;
+  std::string shotDir_;
+  std::ofstream events_;
+  bool logEvents_ = false;
+  uint64_t clockMs_ = 0;
+  int shotIndex_ = 0;
+  std::string error_;
+};
+
+}  // namespace trig

@@ -1,0 +1,83 @@
+// The one seam between the course and the machine it runs on.
+//
+// The course is plain sequential code that blocks in key reads and pauses.
+// Those two waits, and the speaker, are the only things a host provides; the
+// screen itself is the display model (display.h), which a host reads to
+// present it. Nothing else in the program waits, reads a clock or touches a
+// device, so a host may be a window (SDL), a headless script runner, or a
+// browser page that yields inside the waits.
+#pragma once
+
+#include <cstdint>
+
+namespace trig {
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // The program needs a key and none is queued. Block until at least one key
+  // (PushKey, PushExtendedKey) or a break request (RequestBreak) has arrived,
+  // presenting the screen meanwhile. May throw ProgramExit (window closed,
+  // script used up).
+  virtual void WaitForKey() = 0;
+
+  // Wait `ms` milliseconds, presenting the screen; keys that arrive
+  // meanwhile are queued for later reads.
+  virtual void Pause(int ms) = 0;
+
+  // A frame of an animation that has no pause of its own (the opening
+  // sweep): present the screen and let about `ms` milliseconds pass, so the
+  // student sees it move. Keys that arrive meanwhile are queued. Hosts
+  // without real time do nothing here.
+  virtual void AnimationFrame(int ms) { (void)ms; }
+
+  // Start the speaker at `hz` Hertz until Silence.
+  virtual void Tone(int hz) = 0;
+  virtual void Silence() = 0;
+
+  // The program has ended with `status`; last chance to present or record.
+  virtual void Finish(int status) { (void)status; }
+};
+
+// The host in force; the layer's waits go through it. Without one (unit
+// tests), waits return at once and a key read with nothing queued ends the
+// program with status 3.
+void SetHost(Host* host);
+Host* CurrentHost();
+
+// Thrown to end the program with an exit status; caught by RunProgram.
+struct ProgramExit {
+  int status;
+};
+
+// ---- The key queue, fed by hosts ----------------------------------------
+
+// An ordinary key with its PC code (1 to 255).
+void PushKey(uint8_t code);
+// A function, cursor or Alt key: the PC sends 0 and then its scan code.
+void PushExtendedKey(uint8_t scan);
+// Ctrl+Break: acted on at the next key read or text output.
+void RequestBreak();
+bool KeyPending();
+void ClearKeys();
+bool BreakRequested();
+
+// Scan codes of the extended keys the course knows.
+namespace scan {
+inline constexpr uint8_t kF1 = 59;   // F2 to F10 are 60 to 68
+inline constexpr uint8_t kHome = 71;
+inline constexpr uint8_t kUp = 72;
+inline constexpr uint8_t kPgUp = 73;
+inline constexpr uint8_t kLeft = 75;
+inline constexpr uint8_t kRight = 77;
+inline constexpr uint8_t kEnd = 79;
+inline constexpr uint8_t kDown = 80;
+inline constexpr uint8_t kPgDn = 81;
+inline constexpr uint8_t kIns = 82;
+inline constexpr uint8_t kDel = 83;
+// The scan code of the letter key 'a' to 'z' (for Alt+letter), or 0.
+uint8_t ForLetter(char letter);
+}  // namespace scan
+
+}  // namespace trig

@@ -1,0 +1,709 @@
+// The window host on SDL2.
+//
+// Everything happens inside the three waits (WaitForKey, Pause,
+// AnimationFrame): they present the screen when something changed, blink
+// the text cursor, turn SDL events into PC key codes and close an idle
+// audio device. There are no threads or timers of our own, so a browser
+// build can follow the same pattern by yielding in the waits.
+//
+// Presenting goes through three textures: the model at native size, an
+// integer nearest-neighbour enlargement of it, and the letterboxed picture
+// at window size, made from the enlargement with linear filtering. Only
+// that last step is fractional, so pixels stay crisp and every source row
+// comes out equally tall (to within one pixel) at any window size. In text
+// mode the picture is made twice, with and without the cursor, so that a
+// blink is a copy of one cell's rectangle and costs next to nothing.
+
+#include "screen/window_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "screen/cp862.h"
+#include "screen/display.h"
+
+namespace trig {
+
+namespace {
+
+// The text cursor blinks about 3.75 times a second: on for 400/3 ms, off
+// for as long, on a free-running clock like the display adapter's.
+constexpr uint64_t kBlinkHalfPeriodNumerator = 400;  // ms, over 3
+constexpr uint64_t kBlinkHalfPeriodDenominator = 3;
+
+// Keys beyond this many pending codes are dropped, as a full PC keyboard
+// buffer drops them, so that a key storm cannot grow the queue without end.
+constexpr int kMaxPendingCodes = 256;
+
+// The audio device is closed once it has been silent this long, because an
+// open device wakes its thread once per buffer even when it plays nothing.
+constexpr uint64_t kAudioIdleCloseMs = 1000;
+// Tone start and stop are ramped over this long, which avoids clicks.
+constexpr double kRampSeconds = 0.004;
+// A modest square wave: a quarter of full scale.
+constexpr double kToneAmplitude = 0.25 * 32767.0;
+
+// The screen is shown at 4:3.
+constexpr int kAspectW = 4;
+constexpr int kAspectH = 3;
+
+bool CtrlHeld(Uint16 mod) { return (mod & KMOD_CTRL) != 0; }
+bool AltHeld(Uint16 mod) { return (mod & KMOD_ALT) != 0; }
+
+// The state shared with SDL's audio thread; guarded by SDL_LockAudioDevice.
+struct Voice {
+  double phase = 0.0;   // 0 to 1 within one period
+  double step = 0.0;    // phase advance per sample
+  double level = 0.0;   // current amplitude, 0 to 1
+  double target = 0.0;  // amplitude the ramp moves towards
+  double ramp = 0.0;    // level change per sample
+};
+
+void FillAudio(void* userdata, Uint8* stream, int len) {
+  auto* voice = static_cast<Voice*>(userdata);
+  auto* out = reinterpret_cast<Sint16*>(stream);
+  const int samples = len / static_cast<int>(sizeof(Sint16));
+  for (int i = 0; i < samples; ++i) {
+    if (voice->level < voice->target) {
+      voice->level = std::min(voice->target, voice->level + voice->ramp);
+    } else if (voice->level > voice->target) {
+      voice->level = std::max(voice->target, voice->level - voice->ramp);
+    }
+    if (voice->level <= 0.0) {
+      out[i] = 0;
+      continue;
+    }
+    const double square = voice->phase < 0.5 ? 1.0 : -1.0;
+    out[i] = static_cast<Sint16>(std::lround(square * voice->level * kToneAmplitude));
+    voice->phase += voice->step;
+    if (voice->phase >= 1.0) voice->phase -= std::floor(voice->phase);
+  }
+}
+
+}  // namespace
+
+struct WindowHost::Impl {
+  std::string error;
+  bool sdlUp = false;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  // A software renderer draws straight into the window surface, so a blink
+  // can update just the cursor's rectangle of the window.
+  bool softwareRenderer = false;
+  bool fullscreen = false;
+  bool closed = false;
+
+  // The three stages of the picture; see the top of the file.
+  SDL_Texture* source = nullptr;
+  int sourceW = 0, sourceH = 0;
+  SDL_Texture* enlarged = nullptr;
+  int enlargedW = 0, enlargedH = 0;
+  // The window-size pictures: [0] without the cursor, [1] with it (text
+  // mode only).
+  SDL_Texture* frames[2] = {nullptr, nullptr};
+  int outputW = 0, outputH = 0;
+  SDL_Rect content{0, 0, 0, 0};  // the 4:3 area within the window
+  RgbImage image;
+
+  // What the frames show, to tell when they must be made again.
+  bool framesValid = false;
+  uint64_t shownGeneration = 0;
+  Mode shownMode = Mode::kText;
+  int shownCursorCol = 0, shownCursorRow = 0;
+  uint8_t shownCursorAttr = 0;
+  bool shownCursorOn = false;
+  bool cursorDrawn = false;  // frames[1] holds a cursor
+  SDL_Rect cursorRect{0, 0, 0, 0};
+  bool windowDirty = true;  // the window must be repainted in full
+
+  // Codes pushed since the queue was last seen empty; an upper bound of
+  // the queue's length, since the program only ever takes codes out.
+  int pushedSinceEmpty = 0;
+
+  // Sound.
+  SDL_AudioDeviceID audio = 0;
+  Voice voice;
+  int audioRate = 0;
+  bool audioWanted = false;     // a tone is sounding
+  uint64_t silentSince = 0;     // when the last Silence came
+  bool triedDummyAudio = false;
+  bool audioUnavailable = false;
+  bool audioWarned = false;
+
+  bool Open(const WindowOptions& options);
+  void Close();
+
+  // ---- Presenting ----
+  static bool CursorOn(uint64_t now);
+  static uint64_t NextBlink(uint64_t now);
+  bool EnsureTextures(int w, int h);
+  void ComposeFrame(int index);
+  void Present(bool force);
+  void ShowFrame(int index, bool whole);
+
+  // ---- Events and keys ----
+  void HandleEvent(const SDL_Event& e);
+  void HandleKeyDown(const SDL_KeyboardEvent& k);
+  void HandleText(const char* utf8);
+  void Push(uint8_t code);
+  void PushExtended(uint8_t scan);
+  void NoteQueue();
+  void WaitUntil(uint64_t deadline);
+  int WaitTimeout(uint64_t now, uint64_t deadline) const;
+
+  // ---- Sound ----
+  bool OpenAudio();
+  void CloseAudio();
+  void MaybeCloseIdleAudio(uint64_t now);
+  void WarnNoSound(const char* why);
+};
+
+// ---- Opening and closing ------------------------------------------------
+
+bool WindowHost::Impl::Open(const WindowOptions& options) {
+  // The default render driver loads a software OpenGL stack (dozens of
+  // threads, ~100 MB, a quarter of a second to the first frame); SDL's own
+  // software renderer does all this program needs in a fraction of that.
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    error = std::string("SDL_Init: ") + SDL_GetError();
+    return false;
+  }
+  sdlUp = true;
+
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  fullscreen = options.fullscreen;
+  window = SDL_CreateWindow("Trigonometry", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            std::max(1, options.width), std::max(1, options.height), flags);
+  if (window == nullptr) {
+    error = std::string("SDL_CreateWindow: ") + SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window, kGfxWidth, kGfxHeight * kAspectH * kGfxWidth / (kAspectW * kGfxHeight));
+  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
+  if (renderer == nullptr) {
+    error = std::string("SDL_CreateRenderer: ") + SDL_GetError();
+    return false;
+  }
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) == 0 && info.name != nullptr) {
+    softwareRenderer = std::string(info.name) == "software";
+  }
+  if (fullscreen) SDL_ShowCursor(SDL_DISABLE);
+  SDL_StartTextInput();
+  return true;
+}
+
+void WindowHost::Impl::Close() {
+  CloseAudio();
+  for (SDL_Texture*& t : frames) {
+    if (t != nullptr) SDL_DestroyTexture(t);
+    t = nullptr;
+  }
+  if (enlarged != nullptr) SDL_DestroyTexture(enlarged);
+  if (source != nullptr) SDL_DestroyTexture(source);
+  enlarged = source = nullptr;
+  if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+  if (window != nullptr) SDL_DestroyWindow(window);
+  renderer = nullptr;
+  window = nullptr;
+  if (sdlUp) SDL_Quit();
+  sdlUp = false;
+}
+
+// ---- Presenting ---------------------------------------------------------
+
+bool WindowHost::Impl::CursorOn(uint64_t now) {
+  return (now * kBlinkHalfPeriodDenominator / kBlinkHalfPeriodNumerator) % 2 == 0;
+}
+
+uint64_t WindowHost::Impl::NextBlink(uint64_t now) {
+  const uint64_t halves = now * kBlinkHalfPeriodDenominator / kBlinkHalfPeriodNumerator + 1;
+  // The first millisecond at which the phase has changed.
+  return (halves * kBlinkHalfPeriodNumerator + kBlinkHalfPeriodDenominator - 1) /
+         kBlinkHalfPeriodDenominator;
+}
+
+namespace {
+
+SDL_Texture* MakeTexture(SDL_Renderer* r, int access, int w, int h, SDL_ScaleMode scale) {
+  SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, access, w, h);
+  if (t == nullptr) return nullptr;
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(t, scale);
+  return t;
+}
+
+void Replace(SDL_Texture*& slot, SDL_Texture* t) {
+  if (slot != nullptr) SDL_DestroyTexture(slot);
+  slot = t;
+}
+
+}  // namespace
+
+// Makes the textures fit a source of w x h pixels and the window's current
+// size; false if the renderer cannot make them.
+bool WindowHost::Impl::EnsureTextures(int w, int h) {
+  int ow = 0, oh = 0;
+  if (SDL_GetRendererOutputSize(renderer, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return false;
+
+  // The largest 4:3 rectangle that fits, centred; the rest is letterbox.
+  SDL_Rect rect;
+  if (static_cast<int64_t>(ow) * kAspectH >= static_cast<int64_t>(oh) * kAspectW) {
+    rect.h = oh;
+    rect.w = std::min(ow, static_cast<int>(std::lround(oh * double(kAspectW) / kAspectH)));
+  } else {
+    rect.w = ow;
+    rect.h = std::min(oh, static_cast<int>(std::lround(ow * double(kAspectH) / kAspectW)));
+  }
+  rect.x = (ow - rect.w) / 2;
+  rect.y = (oh - rect.h) / 2;
+
+  // Whole-number factors for the nearest-neighbour step: the largest that
+  // do not exceed the scale needed, at least 1.
+  const int kx = std::max(1, rect.w / w);
+  const int ky = std::max(1, rect.h / h);
+
+  if (source == nullptr || sourceW != w || sourceH != h) {
+    Replace(source, MakeTexture(renderer, SDL_TEXTUREACCESS_STREAMING, w, h, SDL_ScaleModeNearest));
+    sourceW = w;
+    sourceH = h;
+    if (source == nullptr) return false;
+  }
+  if (enlarged == nullptr || enlargedW != w * kx || enlargedH != h * ky) {
+    Replace(enlarged,
+            MakeTexture(renderer, SDL_TEXTUREACCESS_TARGET, w * kx, h * ky, SDL_ScaleModeLinear));
+    enlargedW = w * kx;
+    enlargedH = h * ky;
+    if (enlarged == nullptr) return false;
+  }
+  if (frames[0] == nullptr || outputW != ow || outputH != oh) {
+    for (SDL_Texture*& f : frames) {
+      Replace(f, MakeTexture(renderer, SDL_TEXTUREACCESS_TARGET, ow, oh, SDL_ScaleModeNearest));
+    }
+    outputW = ow;
+    outputH = oh;
+    framesValid = false;
+    windowDirty = true;
+    if (frames[0] == nullptr || frames[1] == nullptr) return false;
+  }
+  if (rect.x != content.x || rect.y != content.y || rect.w != content.w || rect.h != content.h) {
+    content = rect;
+    framesValid = false;
+    windowDirty = true;
+  }
+  return true;
+}
+
+// Makes frames[index] from the source texture as it stands.
+void WindowHost::Impl::ComposeFrame(int index) {
+  SDL_SetRenderTarget(renderer, enlarged);
+  SDL_RenderCopy(renderer, source, nullptr, nullptr);
+  SDL_SetRenderTarget(renderer, frames[index]);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  SDL_RenderCopy(renderer, enlarged, nullptr, &content);
+  SDL_SetRenderTarget(renderer, nullptr);
+}
+
+// Copies a frame to the window: all of it, or only the cursor's rectangle.
+void WindowHost::Impl::ShowFrame(int index, bool whole) {
+  if (whole || !softwareRenderer) {
+    SDL_RenderCopy(renderer, frames[index], nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+    return;
+  }
+  SDL_RenderCopy(renderer, frames[index], &cursorRect, &cursorRect);
+  SDL_RenderFlush(renderer);
+  SDL_UpdateWindowSurfaceRects(window, &cursorRect, 1);
+}
+
+// Shows the model: makes the frames again if it changed, blinks the cursor,
+// repaints the window after a resize or exposure. `force` repaints anyway.
+void WindowHost::Impl::Present(bool force) {
+  if (window == nullptr || closed) return;
+  const DisplayModel& m = Screen();
+  const bool text = m.mode == Mode::kText;
+  const int w = text ? kTextCols * 8 : kGfxWidth;
+  const int h = text ? kRows * 8 : kGfxHeight;
+  if (!EnsureTextures(w, h)) return;
+
+  const bool cursorVisible = text && m.cursorCol >= 1 && m.cursorCol <= kTextCols &&
+                             m.cursorRow >= 1 && m.cursorRow <= kRows;
+  const uint8_t cursorAttr =
+      cursorVisible ? m.attrs[m.cursorRow - 1][m.cursorCol - 1] : static_cast<uint8_t>(0);
+  const bool modelChanged = !framesValid || m.generation != shownGeneration ||
+                            m.mode != shownMode || m.cursorCol != shownCursorCol ||
+                            m.cursorRow != shownCursorRow || cursorAttr != shownCursorAttr;
+  if (modelChanged) {
+    RenderInto(m, image);
+    SDL_UpdateTexture(source, nullptr, image.pixels.data(), image.width * 4);
+    ComposeFrame(0);
+    cursorDrawn = false;
+    if (cursorVisible) {
+      // The underline on the cell's last two pixel rows, in the cell's
+      // foreground colour, put into the source so it is scaled like text.
+      const uint32_t colour = kCgaRgb[cursorAttr & 15];
+      const int x0 = (m.cursorCol - 1) * 8;
+      const int y0 = (m.cursorRow - 1) * 8;
+      for (int y = y0 + 6; y < y0 + 8; ++y) {
+        for (int x = x0; x < x0 + 8; ++x) image.pixels[static_cast<size_t>(y) * w + x] = colour;
+      }
+      SDL_UpdateTexture(source, nullptr, image.pixels.data(), image.width * 4);
+      ComposeFrame(1);
+      cursorDrawn = true;
+      // The window area the cell can touch, with a pixel of margin for the
+      // linear filter's reach into the neighbours.
+      const double sx = double(content.w) / w;
+      const double sy = double(content.h) / h;
+      const int left = content.x + static_cast<int>(std::floor(x0 * sx)) - 2;
+      const int top = content.y + static_cast<int>(std::floor(y0 * sy)) - 2;
+      const int right = content.x + static_cast<int>(std::ceil((x0 + 8) * sx)) + 2;
+      const int bottom = content.y + static_cast<int>(std::ceil((y0 + 8) * sy)) + 2;
+      cursorRect.x = std::max(0, left);
+      cursorRect.y = std::max(0, top);
+      cursorRect.w = std::min(outputW, right) - cursorRect.x;
+      cursorRect.h = std::min(outputH, bottom) - cursorRect.y;
+    }
+    framesValid = true;
+    shownGeneration = m.generation;
+    shownMode = m.mode;
+    shownCursorCol = m.cursorCol;
+    shownCursorRow = m.cursorRow;
+    shownCursorAttr = cursorAttr;
+  }
+
+  const bool on = cursorDrawn && CursorOn(SDL_GetTicks64());
+  if (modelChanged || windowDirty || force) {
+    ShowFrame(on ? 1 : 0, true);
+  } else if (cursorDrawn && on != shownCursorOn) {
+    ShowFrame(on ? 1 : 0, false);
+  } else {
+    return;
+  }
+  shownCursorOn = on;
+  windowDirty = false;
+}
+
+// ---- Events and keys ----------------------------------------------------
+
+void WindowHost::Impl::NoteQueue() {
+  if (!KeyPending()) pushedSinceEmpty = 0;
+}
+
+void WindowHost::Impl::Push(uint8_t code) {
+  if (pushedSinceEmpty + 1 > kMaxPendingCodes) return;
+  ++pushedSinceEmpty;
+  PushKey(code);
+}
+
+void WindowHost::Impl::PushExtended(uint8_t scanCode) {
+  if (pushedSinceEmpty + 2 > kMaxPendingCodes) return;
+  pushedSinceEmpty += 2;
+  PushExtendedKey(scanCode);
+}
+
+void WindowHost::Impl::HandleKeyDown(const SDL_KeyboardEvent& k) {
+  const SDL_Scancode sc = k.keysym.scancode;
+  const Uint16 mod = k.keysym.mod;
+  const bool ctrl = CtrlHeld(mod);
+  const bool alt = AltHeld(mod);
+  const bool shift = (mod & KMOD_SHIFT) != 0;
+
+  if (alt && !ctrl && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER)) {
+    if (k.repeat == 0) {
+      fullscreen = !fullscreen;
+      SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
+      windowDirty = true;
+    }
+    return;
+  }
+  // SDL has no Break key: Ctrl+Pause is what the PC keyboard sends as
+  // Ctrl+Break; Ctrl+ScrollLock is accepted too, for keyboards without Pause.
+  if (ctrl && (sc == SDL_SCANCODE_PAUSE || sc == SDL_SCANCODE_SCROLLLOCK)) {
+    RequestBreak();
+    return;
+  }
+
+  switch (sc) {
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: Push(ctrl ? 10 : 13); return;
+    case SDL_SCANCODE_ESCAPE: Push(27); return;
+    case SDL_SCANCODE_BACKSPACE: Push(ctrl ? 127 : 8); return;
+    case SDL_SCANCODE_TAB:
+      if (shift) {
+        PushExtended(15);  // Shift+Tab, as on the PC
+      } else {
+        Push(9);
+      }
+      return;
+    default: break;
+  }
+
+  if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10) {
+    // Plain F1 to F10 are 59 to 68; with Shift, Ctrl or Alt the PC sends
+    // 84, 94 or 104 onwards.
+    const int n = sc - SDL_SCANCODE_F1;
+    int base = scan::kF1;
+    if (alt) {
+      base = 104;
+    } else if (ctrl) {
+      base = 94;
+    } else if (shift) {
+      base = 84;
+    }
+    PushExtended(static_cast<uint8_t>(base + n));
+    return;
+  }
+
+  // The cursor keys, and the keypad's with NumLock off (with NumLock on the
+  // keypad types digits, which arrive as text).
+  const bool numLock = (mod & KMOD_NUM) != 0;
+  auto cursorKey = [&](SDL_Scancode s) -> uint8_t {
+    switch (s) {
+      case SDL_SCANCODE_HOME: return scan::kHome;
+      case SDL_SCANCODE_UP: return scan::kUp;
+      case SDL_SCANCODE_PAGEUP: return scan::kPgUp;
+      case SDL_SCANCODE_LEFT: return scan::kLeft;
+      case SDL_SCANCODE_RIGHT: return scan::kRight;
+      case SDL_SCANCODE_END: return scan::kEnd;
+      case SDL_SCANCODE_DOWN: return scan::kDown;
+      case SDL_SCANCODE_PAGEDOWN: return scan::kPgDn;
+      case SDL_SCANCODE_INSERT: return scan::kIns;
+      case SDL_SCANCODE_DELETE: return scan::kDel;
+      default: break;
+    }
+    if (numLock) return 0;
+    switch (s) {
+      case SDL_SCANCODE_KP_7: return scan::kHome;
+      case SDL_SCANCODE_KP_8: return scan::kUp;
+      case SDL_SCANCODE_KP_9: return scan::kPgUp;
+      case SDL_SCANCODE_KP_4: return scan::kLeft;
+      case SDL_SCANCODE_KP_6: return scan::kRight;
+      case SDL_SCANCODE_KP_1: return scan::kEnd;
+      case SDL_SCANCODE_KP_2: return scan::kDown;
+      case SDL_SCANCODE_KP_3: return scan::kPgDn;
+      case SDL_SCANCODE_KP_0: return scan::kIns;
+      case SDL_SCANCODE_KP_PERIOD: return scan::kDel;
+      default: return 0;
+    }
+  };
+  if (const uint8_t s = cursorKey(sc); s != 0) {
+    PushExtended(s);
+    return;
+  }
+
+  // Ctrl and Alt with a letter key, by the key's place on the keyboard, so
+  // that they work whatever layout (Hebrew too) is in force.
+  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) {
+    const char letter = static_cast<char>('a' + (sc - SDL_SCANCODE_A));
+    if (ctrl && !alt) {
+      Push(static_cast<uint8_t>(letter - 'a' + 1));
+    } else if (alt && !ctrl) {
+      PushExtended(scan::ForLetter(letter));
+    }
+  }
+}
+
+void WindowHost::Impl::HandleText(const char* utf8) {
+  // Characters typed with Ctrl or Alt held are commands, taken from the
+  // key itself in HandleKeyDown.
+  const Uint16 mod = static_cast<Uint16>(SDL_GetModState());
+  if (CtrlHeld(mod) || AltHeld(mod)) return;
+  std::u32string cps;
+  if (!cp862::DecodeUtf8(utf8, cps)) return;
+  for (char32_t cp : cps) {
+    const auto code = cp862::FromUnicode(cp);
+    if (code && *code != 0) Push(*code);
+  }
+}
+
+void WindowHost::Impl::HandleEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      closed = true;
+      throw ProgramExit{0};
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          closed = true;
+          throw ProgramExit{0};
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED: windowDirty = true; break;
+        default: break;
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      framesValid = false;
+      windowDirty = true;
+      break;
+    case SDL_KEYDOWN: HandleKeyDown(e.key); break;
+    case SDL_TEXTINPUT: HandleText(e.text.text); break;
+    default: break;
+  }
+}
+
+// How long the next event wait may sleep: until `deadline` (0 for none),
+// the cursor's next blink and the idle audio device's closing time,
+// whichever comes first; -1 for no limit.
+int WindowHost::Impl::WaitTimeout(uint64_t now, uint64_t deadline) const {
+  uint64_t until = deadline;
+  auto earliest = [&](uint64_t t) {
+    if (until == 0 || t < until) until = t;
+  };
+  if (cursorDrawn && Screen().mode == Mode::kText) earliest(NextBlink(now));
+  if (audio != 0 && !audioWanted) earliest(silentSince + kAudioIdleCloseMs);
+  if (until == 0) return -1;
+  if (until <= now) return 0;
+  return static_cast<int>(std::min<uint64_t>(until - now, 1u << 30));
+}
+
+// Presents and handles events until `deadline` (SDL_GetTicks64 time), or,
+// with deadline 0, until a key or break is pending.
+void WindowHost::Impl::WaitUntil(uint64_t deadline) {
+  NoteQueue();
+  for (;;) {
+    Present(false);
+    uint64_t now = SDL_GetTicks64();
+    MaybeCloseIdleAudio(now);
+    if (deadline == 0 ? (KeyPending() || BreakRequested()) : now >= deadline) return;
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, WaitTimeout(now, deadline)) != 0) {
+      HandleEvent(e);
+      while (SDL_PollEvent(&e) != 0) HandleEvent(e);
+    }
+  }
+}
+
+// ---- Sound --------------------------------------------------------------
+
+void WindowHost::Impl::WarnNoSound(const char* why) {
+  if (audioWarned) return;
+  audioWarned = true;
+  std::fprintf(stderr, "trig: no sound device (%s); going on without sound\n", why);
+}
+
+bool WindowHost::Impl::OpenAudio() {
+  if (audio != 0) return true;
+  if (audioUnavailable) return false;
+  SDL_AudioSpec want{};
+  want.freq = 48000;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 512;
+  want.callback = FillAudio;
+  want.userdata = &voice;
+  // The audio subsystem is started only here and stopped with the device,
+  // so that a program that never beeps, or beeped long ago, pays nothing.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (attempt == 1) {
+      if (triedDummyAudio) break;
+      // No real device: SDL's dummy driver keeps the timing of the sound
+      // without making any.
+      triedDummyAudio = true;
+      SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      if (attempt == 0 && !triedDummyAudio) WarnNoSound(SDL_GetError());
+      continue;
+    }
+    SDL_AudioSpec have{};
+    audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (audio != 0) {
+      audioRate = have.freq > 0 ? have.freq : want.freq;
+      return true;
+    }
+    if (attempt == 0 && !triedDummyAudio) WarnNoSound(SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  WarnNoSound(SDL_GetError());
+  audioUnavailable = true;
+  return false;
+}
+
+void WindowHost::Impl::CloseAudio() {
+  if (audio == 0) return;
+  SDL_CloseAudioDevice(audio);
+  audio = 0;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  voice = Voice{};
+}
+
+void WindowHost::Impl::MaybeCloseIdleAudio(uint64_t now) {
+  if (audio != 0 && !audioWanted && now >= silentSince + kAudioIdleCloseMs) CloseAudio();
+}
+
+// ---- The host -----------------------------------------------------------
+
+WindowHost::WindowHost(const WindowOptions& options) : impl_(std::make_unique<Impl>()) {
+  if (!impl_->Open(options)) impl_->Close();
+}
+
+WindowHost::~WindowHost() { impl_->Close(); }
+
+bool WindowHost::ok() const { return impl_->window != nullptr; }
+const std::string& WindowHost::error() const { return impl_->error; }
+
+void WindowHost::WaitForKey() {
+  if (!ok()) throw ProgramExit{1};
+  impl_->WaitUntil(0);
+}
+
+void WindowHost::Pause(int ms) {
+  if (!ok()) return;
+  impl_->WaitUntil(SDL_GetTicks64() + static_cast<uint64_t>(std::max(ms, 0)));
+}
+
+void WindowHost::AnimationFrame(int ms) {
+  if (!ok()) return;
+  // The deadline is taken before presenting, so the frame's own drawing
+  // time counts towards its length and the animation keeps its pace.
+  const uint64_t deadline = SDL_GetTicks64() + static_cast<uint64_t>(std::max(ms, 0));
+  impl_->WaitUntil(deadline);
+}
+
+void WindowHost::Tone(int hz) {
+  Impl& s = *impl_;
+  if (!ok() || hz <= 0) return;
+  if (!s.OpenAudio()) return;
+  SDL_LockAudioDevice(s.audio);
+  s.voice.step = double(hz) / s.audioRate;
+  s.voice.target = 1.0;
+  s.voice.ramp = 1.0 / (kRampSeconds * s.audioRate);
+  SDL_UnlockAudioDevice(s.audio);
+  SDL_PauseAudioDevice(s.audio, 0);
+  s.audioWanted = true;
+}
+
+void WindowHost::Silence() {
+  Impl& s = *impl_;
+  if (s.audio == 0 || !s.audioWanted) return;
+  // The wave ramps down in the callback; the device is closed by a later
+  // wait, once it has been silent for a while.
+  SDL_LockAudioDevice(s.audio);
+  s.voice.target = 0.0;
+  SDL_UnlockAudioDevice(s.audio);
+  s.audioWanted = false;
+  s.silentSince = SDL_GetTicks64();
+}
+
+void WindowHost::Finish(int status) {
+  (void)status;
+  if (!ok()) return;
+  impl_->Present(true);
+}
+
+}  // namespace trig

@@ -1,0 +1,45 @@
+// The window host: the course in a real desktop window, with SDL2.
+//
+// The screen is shown at 4:3 with every source row equally tall, keys
+// arrive as PC codes (Hebrew letters from the system's Hebrew layout as
+// their code page 862 codes), and the speaker is a square wave. Waiting is
+// event-driven: at a prompt the program sleeps in SDL_WaitEvent.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "screen/host.h"
+
+namespace trig {
+
+struct WindowOptions {
+  bool fullscreen = false;
+  int width = 960;
+  int height = 720;
+};
+
+class WindowHost : public Host {
+ public:
+  explicit WindowHost(const WindowOptions& options);
+  ~WindowHost() override;
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  // False when no window could be opened; error() says why.
+  bool ok() const;
+  const std::string& error() const;
+
+  void WaitForKey() override;
+  void Pause(int ms) override;
+  void AnimationFrame(int ms) override;
+  void Tone(int hz) override;
+  void Silence() override;
+  void Finish(int status) override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace trig

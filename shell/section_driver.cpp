@@ -1,0 +1,304 @@
+// The section driver and its menu, the chapter index and the course-file
+// error screen: one implementation for both sections, the differences
+// coming from each section's data.
+
+#include "shell/section_driver.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "pages/page_engine.h"
+#include "pages/section.h"
+#include "screen/display.h"
+#include "shell/chapter_index.h"
+#include "shell/study_state.h"
+
+namespace trig {
+
+namespace {
+
+// clang-format off
+constexpr std::string_view kMenuFrame[] = {
+    "╔══════════════════════════════════════════════════════════════════════════════╗",
+    "║                                                                              ║",
+    "╠══════════════════════════════════════════════════════════════════════════════╣",
+};
+constexpr std::string_view kMenuFrameSide =
+    "║                                                                              ║";
+constexpr std::string_view kMenuFrameBottom =
+    "╚══════════════════════════════════════════════════════════════════════════════╝";
+
+constexpr std::string_view kTitleBox[] = {
+    "╔═════════════════════╗",
+    "║ י ש א ר   ט י ר פ ת ║",
+    "╚═════════════════════╝",
+};
+
+constexpr std::string_view kMenuBox[] = {
+    "╔══════════════════╗",
+    "║                  ║",
+    "║   ףיצר דומיל - 1 ║",
+    "║                  ║",
+    "║  םיקרפ תריחב - 2 ║",
+    "║                  ║",
+    "╠══════════════════╣",
+    "║                  ║",
+    "║        האיצי - 9 ║",
+    "║                  ║",
+    "╚══════════════════╝",
+};
+// clang-format on
+
+constexpr std::string_view kChoicePrompt = " :ךתריחב שקה";
+constexpr std::string_view kPageNumberPrompt = "    :ףד רפסמ שקה";
+
+// Reverses a line of Hebrew written in reading order into display order
+// (the course's own messages have no numbers or Latin in their Hebrew).
+std::string HebrewLine(std::string_view logicalUtf8) {
+  std::string cp = Cp(logicalUtf8);
+  std::string out(cp.rbegin(), cp.rend());
+  for (char& c : out) {
+    if (c == '(') c = ')';
+    else if (c == ')') c = '(';
+  }
+  return out;
+}
+
+// What the student sees when the course text file cannot be used: what is
+// wrong in Hebrew, the file and the places looked in, and a key to go back.
+void ShowCourseFileError(const CourseFileError& e) {
+  std::fprintf(stderr, "trig: %s\n", e.English().c_str());
+  EnterTextMode();
+  std::string_view problem;
+  switch (e.kind) {
+    case CourseFileError::Kind::kMissing: problem = "קובץ הלימוד לא נמצא."; break;
+    case CourseFileError::Kind::kUnreadable: problem = "לא ניתן לקרוא את קובץ הלימוד."; break;
+    case CourseFileError::Kind::kTooShort: problem = "קובץ הלימוד קצר מדי: חסרות בו שורות של הדפים."; break;
+    case CourseFileError::Kind::kBadLength: problem = "קובץ הלימוד פגום: באחת השורות אורך שגוי."; break;
+    case CourseFileError::Kind::kBadRow: problem = "קובץ הלימוד פגום: אחת השורות מציינת שורת מסך שגויה."; break;
+  }
+  const std::string lines[] = {
+      HebrewLine("לא ניתן לפתוח את הסעיף."),
+      HebrewLine(problem),
+      HebrewLine(e.kind == CourseFileError::Kind::kMissing ? "חיפשתי את הקובץ במקומות האלה:" : "הקובץ:"),
+  };
+  int row = 3;
+  for (const std::string& l : lines) {
+    GotoCell(static_cast<int>(78 - l.size()), row);
+    WriteText(l);
+    row += 2;
+  }
+  // The paths and numbers read left to right, one place a row.
+  std::string detail = e.path;
+  size_t start = 0;
+  while (start <= detail.size() && row < 20) {
+    const size_t comma = detail.find(", ", start);
+    std::string item = detail.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    GotoCell(4, row++);
+    WriteText(item.substr(0, 74));
+    if (comma == std::string::npos) break;
+    start = comma + 2;
+  }
+  if (e.record >= 0) {
+    GotoCell(4, row++);
+    WriteText("record " + std::to_string(e.record) +
+              (e.kind == CourseFileError::Kind::kBadRow ? ", row " : ", length ") + std::to_string(e.value));
+  }
+  const std::string back = HebrewLine("הקש על מקש כלשהו כדי לחזור לתפריט הראשי.");
+  GotoCell(static_cast<int>(78 - back.size()), 22);
+  WriteText(back);
+  GotoCell(4, 22);
+  ReadMenuKey();
+}
+
+void SectionMenuPass(StudyState& state) {
+  const Section& section = *state.section;
+  ClearScreen();
+  GotoCell(1, 1);
+  DrawMenuFrame();
+  state.chapterTitle = std::string(12, ' ');
+  SetTextBackground(7);
+  SetTextColour(0);
+  for (int i = 0; i < 3; ++i) {
+    GotoCell(30, 5 + i);
+    WriteText(Cp(kTitleBox[i]));
+  }
+  SetTextBackground(0);
+  SetTextColour(7);
+  GotoCell(2, 2);
+  WriteText(Cp(section.menuTitle));
+  for (int i = 0; i < 11; ++i) {
+    GotoCell(31, 9 + i);
+    WriteText(Cp(kMenuBox[i]));
+  }
+  GotoCell(10, 23);
+  WriteText(Cp(kChoicePrompt));
+  GotoCell(8, 23);
+  state.menuKey = ReadMenuKey();
+
+  // Three tests in a row, each on the key as it stands by then: the key
+  // that ends a page loop goes on to the later tests of the same pass.
+  if (state.menuKey == '1') {
+    state.page = section.firstPage;
+    RunPages(state);
+  }
+  if (state.menuKey == '2') {
+    ChapterIndexMenu(state);
+    RunPages(state);
+  }
+  if (state.menuKey == '3') {
+    ClearScreen();
+    GotoCell(20, 20);
+    WriteText(Cp(kPageNumberPrompt));
+    GotoCell(20, 20);
+    // A text that is not a whole number names no page.
+    state.page = ReadNumber().value_or(0);
+    RunPages(state);
+  }
+}
+
+}  // namespace
+
+void DrawMenuFrame() {
+  EnterTextMode();
+  ClearScreen();
+  GotoCell(1, 1);
+  for (std::string_view row : kMenuFrame) WriteText(Cp(row));
+  for (int r = 4; r <= 23; ++r) WriteText(Cp(kMenuFrameSide));
+  WriteText(Cp(kMenuFrameBottom));
+}
+
+void SectionDriver(int number) {
+  const Section& section = number == 1 ? Section1() : Section2();
+  StudyState state(section);
+  try {
+    state.courseFile.Open();
+    SetPalette(2);
+    state.attemptCount = 0;
+    state.correctCount = 0;
+    state.menuKey = '0';
+    while (state.menuKey != '9') SectionMenuPass(state);
+  } catch (const CourseFileError& e) {
+    ShowCourseFileError(e);
+  }
+  // The state, and with it the open course file, ends here.
+}
+
+// ---- The chapter index ----------------------------------------------------
+
+namespace {
+
+// clang-format off
+constexpr std::string_view kIndexHeader =
+    "  ףד                        קרפ םש       קרפ-תת   קרפ `סמ ";
+constexpr std::string_view kIndexAsk = " הריחבל קרפה רפסמ תא  :שקה";
+constexpr std::string_view kIndexLeave = "           האיציל 99";
+constexpr std::string_view kNoSuchChapter = "בוש הסנ ...יביבח הזכ קרפ ןיא";
+// clang-format on
+
+constexpr int16_t kLeaveIndex = 99;
+
+}  // namespace
+
+void ChapterIndexMenu(StudyState& state) {
+  const ChapterIndexData& index = *state.section->index;
+  DrawMenuFrame();
+  GotoCell(28, 2);
+  SetTextBackground(7);
+  SetTextColour(0);
+  WriteText(Cp(index.title));
+  GotoCell(14, 5);
+  WriteText(Cp(kIndexHeader));
+  for (int i = 0; i < 12; ++i) {
+    GotoCell(14, 7 + i);
+    WriteText(Cp(index.lines[i]));
+  }
+  SetTextBackground(0);
+  SetTextColour(7);
+  GotoCell(4, 21);
+  WriteText(Cp(kIndexAsk));
+  GotoCell(4, 22);
+  WriteText(Cp(kIndexLeave));
+  for (;;) {
+    GotoCell(2, 23);
+    WriteText("  ");
+    GotoCell(2, 23);
+    // A text that is not a whole number names no chapter: 0 is in no map.
+    state.chapterChoice = ReadNumber().value_or(0);
+    for (const ChapterIndexEntry& e : index.map) {
+      if (e.number == state.chapterChoice) {
+        state.page = e.page;
+        return;
+      }
+    }
+    if (state.chapterChoice == kLeaveIndex) {
+      state.page = 0;
+      state.menuKey = '0';
+      return;
+    }
+    GotoCell(35, 20);
+    Tone(990);
+    Pause(100);
+    Silence();
+    WriteText(Cp(kNoSuchChapter));
+  }
+}
+
+// ---- The two chapter indexes, as data ---------------------------------------
+
+namespace {
+
+// clang-format off
+constexpr ChapterIndexEntry kSection1Map[] = {
+    {1, 1}, {10, 9}, {11, 10}, {12, 11}, {13, 12}, {14, 13}, {15, 14}, {16, 15}, {2, 24}, {3, 32}, {4, 35}, {5, 37},
+};
+constexpr ChapterIndexEntry kSection2Map[] = {
+    {6, 43}, {61, 44}, {62, 53}, {7, 58}, {71, 59}, {72, 68}, {8, 77}, {81, 81},
+};
+
+constexpr ChapterIndexData kSection1Index = {
+    "1 םיקרפ טירפת - הירטמונוגירט ",
+    {
+        "   1........תוירטמונוגירט תויצקנופ.....................1  ",
+        "   9........................סנגנט............10           ",
+        "  10........................סוניס............11           ",
+        "  11.......................סנקסוק............12           ",
+        "  12......................סוניסוק............13           ",
+        "  13......................סנגנטוק............14           ",
+        "  14.........................סנקס............15           ",
+        "  15.........תויצקנופה יכרע בושיח............16           ",
+        "  24......תיוז ירשי םישלושמ ןורתפ......................2  ",
+        "  32..........תויצקנופה ןיב םירשק......................3  ",
+        "  35...........תויצקנופ יכרע םוחת......................4  ",
+        "  37................תודחוימ תויוז......................5  ",
+    },
+    kSection1Map,
+};
+
+constexpr ChapterIndexData kSection2Index = {
+    "2 םיקרפ טירפת - הירטמונוגירט ",
+    {
+        "  43...........היצקנופה גשומ תבחרה.....................6  ",
+        "  44..................םיריצ תכרעמ............61           ",
+        "  53......תולעמ 90-מ תולודג תויוז............62           ",
+        "  58..........םייללכ םישלושמ ןורתפ.....................7  ",
+        "  59................םיסוניסה טפשמ............71           ",
+        "  68..............םיסוניסוקה טפשמ............72           ",
+        "  77.........תויוז לש תילגעמ הדידמ.....................8  ",
+        "  81.............תולעמ <--> ןאידר............81           ",
+        "                                                          ",
+        "                                                          ",
+        "                                                          ",
+        "                                                          ",
+    },
+    kSection2Map,
+};
+// clang-format on
+
+}  // namespace
+
+const ChapterIndexData& Section1Index() { return kSection1Index; }
+const ChapterIndexData& Section2Index() { return kSection2Index; }
+
+}  // namespace trig

@@ -1,0 +1,193 @@
+// Start-up and the main menu: the title sequence on the graphics screen,
+// the course description on the text screen, and the menu of the two
+// sections.
+//
+// Every literal here is stored in display order: its characters go to the
+// screen left to right as they stand, so the Hebrew reads right to left.
+
+#include <array>
+#include <string_view>
+
+#include "screen/display.h"
+#include "screen/host.h"
+#include "shell/program.h"
+#include "shell/section_driver.h"
+
+namespace trig {
+
+namespace {
+
+// The opening sweep: three horizontal bands growing rightwards and three
+// vertical ones growing downwards, one pixel a step.
+struct SweepSegment {
+  bool horizontalBand;  // true: a vertical segment at x = i + 7
+  int from;
+  int to;
+  int colour;
+};
+constexpr SweepSegment kSweep[] = {
+    {true, 8, 16, 2},  {true, 24, 32, 1},  {true, 40, 48, 0},
+    {false, 8, 16, 2}, {false, 24, 32, 1}, {false, 40, 48, 0},
+};
+
+struct PlacedLiteral {
+  int row;
+  int column;
+  std::string_view text;
+};
+
+// clang-format off
+constexpr PlacedLiteral kTitleBox[] = {
+    {10, 10, "╔═══════════════════════════╗"},
+    {11, 10, "║                           ║"},
+    {12, 10, "║  ה י ר ט מ ו נ ו ג י ר ט  ║"},
+    {13, 10, "║                           ║"},
+    {14, 9, "╔╩═══════════════════════════╩╗"},
+    {15, 9, "║                             ║"},
+    {16, 9, "║                             ║"},
+    {17, 9, "║                             ║"},
+    {18, 9, "║                             ║"},
+    {19, 9, "║                             ║"},
+    {20, 9, "╚═════════════════════════════╝"},
+};
+
+// The imprint on the yellow panel: the course's name, free software with
+// the year, and where the course comes from.
+constexpr PlacedLiteral kImprint[] = {
+    {16, 15, "  ב-א הירטמונוגירט"},   // טריגונומטריה א-ב
+    {17, 15, "    2026 ,ישפוח"},       // חופשי, 2026
+    {18, 15, "  .ןשי סרוקמ רזחוש"},   // שוחזר מקורס ישן.
+};
+
+constexpr std::string_view kDescriptionFrameRow =
+    "║ ║                                                                         ║ ║";
+
+struct DescriptionRow {
+  int row;
+  std::string_view text;
+};
+
+constexpr DescriptionRow kDescription[] = {
+    {1, "╔═════════════════════════════════════════════════════════════════════════════╗"},
+    {2, "║ ╔════════════════════════╗ ה י ר ט מ ו נ ו ג י ר ט ╔══════════════════════╗ ║"},
+    {3, "║ ║                        ╚═════════════════════════╝                      ║ ║"},
+    {5, "║ ║       םלדוג תא בשחל ונדמל ,רושימב הירטמואג ידומיל תרגסמב ,םדוקה סרוקב   ║ ║"},
+    {7, "║ ║     ךרדב - הירטמואגב תלבוקמה ךרדב ('וכו תויווז ,תועלצ) שלושמה יביכר לש  ║ ║"},
+    {9, "║ ║                                                 .תוחכוהו תוינב ,תודידמ  ║ ║"},
+    {11, "║ ║        לש בושיחל השדח הטיש דמלנ (הירטמואגה יסרוק תרדסב ינשה) הז סרוקב   ║ ║"},
+    {13, "║ ║        תועלצל תויווז ןיב םירשקו םיסחי תכרעמ תרזעב שלושמב תויווזו תועלצ  ║ ║"},
+    {15, "║ ║   םג קסוע ישילשה סרוקה ;הירטמואגה יסרוק תרדסב ינשה אוה הז סרוק ,רומאכ   ║ ║"},
+    {17, "║ ║                            .םיסרוקה ינשמ םיאשונ בלשמו ,בחרמב הירטמואגב  ║ ║"},
+    {19, "║ ║   רשפאמה רבד ,לוגרת לכל יארקא ןפואב םינבנה םיליגרת רגאמ םייק הז סרוקב   ║ ║"},
+    {21, "║ ║                                                       .ךשוממו בר לוגרת  ║ ║"},
+    {22, "║ ║       ENTER שקה ךשמהל                                                   ║ ║"},
+    {23, "║ ╚═════════════════════════════════════════════════════════════════════════╝ ║"},
+    {24, "╚═════════════════════════════════════════════════════════════════════════════╝"},
+};
+
+constexpr std::string_view kMainMenu[] = {
+    "╔══════════════════════════════════════╗",
+    "║                                      ║",
+    "║       .םידרפנ םיקלח 2-מ יונב סרוקה   ║",
+    "║                                      ║",
+    "╠══════════════════════════════════════╣",
+    "║                                      ║",
+    "║     1 שקה - `א קלח הירטמונוגירט .1   ║",
+    "║                                      ║",
+    "╠══════════════════════════════════════╣",
+    "║                                      ║",
+    "║     2 שקה - `ב קלח הירטמונוגירט .2   ║",
+    "║                                      ║",
+    "╚══════════════════════════════════════╝",
+};
+// clang-format on
+
+constexpr std::string_view kLeaveHint = " האיציל ESC שקה";
+
+void WritePlaced(const PlacedLiteral& item) {
+  GotoCell(item.column, item.row);
+  WriteText(Cp(item.text));
+}
+
+void OpeningSweep() {
+  Host* host = CurrentHost();
+  for (int i = 1; i <= 320; ++i) {
+    for (const SweepSegment& s : kSweep) {
+      if (s.horizontalBand) {
+        DrawLine(i + 7, s.from, i + 7, s.to, s.colour);
+      } else {
+        DrawLine(s.from, i + 8, s.to, i + 8, s.colour);
+      }
+    }
+    // Let the bands be seen to grow: about a second for the whole sweep.
+    if (host != nullptr && i % 8 == 0) host->AnimationFrame(25);
+  }
+}
+
+void CourseDescription() {
+  EnterTextMode();
+  for (int row = 1; row <= 24; ++row) {
+    std::string_view text = kDescriptionFrameRow;
+    for (const DescriptionRow& d : kDescription) {
+      if (d.row == row) text = d.text;
+    }
+    WriteLine(Cp(text));
+  }
+  GotoCell(6, 22);
+  ReadMenuKey();  // whatever key it is, start-up goes on
+}
+
+}  // namespace
+
+void StartUp() {
+  OpenVectorGraphics();
+  EnterGraphics();
+  SetPalette(2);
+  SetTextColour(3);
+  FillWindow(3);
+  OpeningSweep();
+  for (const PlacedLiteral& line : kTitleBox) WritePlaced(line);
+  SetWindow(122, 116, 260, 148);
+  FillWindow(3);
+  SetTextColour(31);
+  for (const PlacedLiteral& line : kImprint) WritePlaced(line);
+  Pause(3000);
+  CourseDescription();
+  SetTextColour(3);
+}
+
+void MainMenu() {
+  for (;;) {
+    SetTextColour(3);
+    ClearScreen();
+    GotoCell(1, 1);
+    for (std::string_view line : kMainMenu) WriteLine(Cp(line));
+    GotoCell(2, 23);
+    SetTextColour(2);
+    WriteText(Cp(kLeaveHint));
+    GotoCell(6, 22);
+    const uint8_t key = ReadMenuKey();
+    if (key == '1') {
+      SectionDriver(1);
+    } else if (key == '2') {
+      SectionDriver(2);
+    } else if (key == 27) {
+      return;
+    }
+  }
+}
+
+int RunProgram() {
+  ResetScreen();
+  ClearKeys();
+  try {
+    StartUp();
+    MainMenu();
+    EnterTextMode();
+    return 0;
+  } catch (const ProgramExit& exit) {
+    return exit.status;
+  }
+}
+
+}  // namespace trig

@@ -1,0 +1,588 @@
+// Links: trig_coursec_lib
+//
+// The course-text compiler: display order, placement, placeholders, the
+// refusals, line ends, and txt.dat written and read back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "screen/cp862.h"
+#include "tools/coursec/coursec.h"
+
+namespace trig::coursec {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Code points in reverse order: how a Hebrew word typed in logical order
+// appears on a screen that shows cells left to right.
+std::string Rev(std::string_view utf8) {
+  std::u32string cps;
+  EXPECT_TRUE(cp862::DecodeUtf8(utf8, cps));
+  std::string out;
+  for (auto it = cps.rbegin(); it != cps.rend(); ++it) {
+    cp862::AppendUtf8(*it, out);
+  }
+  return out;
+}
+
+std::string Display(const CompiledLine& line) {
+  return cp862::ToUtf8(line.text);
+}
+
+// Compiles a single source line outside any page.
+std::optional<CompiledLine> CompileSourceLine(std::string_view source,
+                                              std::vector<Diagnostic>& errors) {
+  std::vector<SourceLine> lines = ParsePageSource("t.txt", source, errors);
+  if (lines.size() != 1 || !lines[0].valid) return std::nullopt;
+  return CompileLine(lines[0], "t.txt", errors);
+}
+
+CompiledLine MustCompile(std::string_view source) {
+  std::vector<Diagnostic> errors;
+  std::optional<CompiledLine> line = CompileSourceLine(source, errors);
+  for (const Diagnostic& e : errors) ADD_FAILURE() << e.ToString();
+  if (!line) {
+    ADD_FAILURE() << "did not compile: " << source;
+    return {};
+  }
+  return *line;
+}
+
+std::string Joined(const std::vector<Diagnostic>& errors) {
+  std::string out;
+  for (const Diagnostic& e : errors) out += e.ToString() + "\n";
+  return out;
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern =
+        (fs::path(testing::TempDir()) / "coursec-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+  void Write(const fs::path& relative, std::string_view contents) const {
+    fs::create_directories((path_ / relative).parent_path());
+    std::ofstream(path_ / relative, std::ios::binary) << contents;
+  }
+
+ private:
+  fs::path path_;
+};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct RunResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+RunResult RunTool(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  int status = RunCoursec(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+// ---------------------------------------------------------------------------
+
+struct BidiCase {
+  const char* name;
+  std::string source;
+  std::string display;
+};
+
+TEST(CoursecBidi, LogicalTextComesOutInDisplayOrder) {
+  const BidiCase cases[] = {
+      {"formula inside Hebrew reads left to right",
+       "4 | במשולש ישר זווית sin α = a/c לכן",
+       Rev("לכן") + " sin α = a/c " + Rev("במשולש ישר זווית")},
+      {"parentheses around a Hebrew word are mirrored",
+       "4 | הזווית (בדרגות) היא 30°",
+       "30° " + Rev("היא") + " (" + Rev("בדרגות") + ") " + Rev("הזווית")},
+      {"numbers after a Latin letter stay with the formula",
+       "4 | כלומר sin 30° = 0.5 בדיוק",
+       Rev("בדיוק") + " sin 30° = 0.5 " + Rev("כלומר")},
+      {"parentheses inside Latin are not turned", "4 | f(x) = 2x",
+       "f(x) = 2x"},
+      {"ltr paragraph keeps the formula first", "4 ltr | sin 30° = 0.5 כלומר",
+       "sin 30° = 0.5 " + Rev("כלומר")},
+  };
+  for (const BidiCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Display(MustCompile(c.source)), c.display);
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+struct PlacementCase {
+  const char* name;
+  std::string source;
+  int start_column;
+};
+
+TEST(CoursecPlacement, FlushRightEndsAtColumn39AndAtStartsAtTheColumn) {
+  const std::string full(38, 'x');
+  const PlacementCase cases[] = {
+      {"flush right, Latin", "4 | abc", 37},
+      {"flush right, Hebrew", "4 | שלום", 36},
+      {"flush right, full width", "4 | " + full, 2},
+      {"at a column", "4 at 10 | abc", 10},
+      {"at a column, ltr", "4 at 2 ltr | " + full, 2},
+      {"at the last column", "4 at 39 | x", 39},
+  };
+  for (const PlacementCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CompiledLine line = MustCompile(c.source);
+    EXPECT_EQ(line.start_column, c.start_column);
+    // The record's text starts at column 2, so the blanks before the text
+    // are part of it.
+    EXPECT_EQ(line.RecordText(),
+              std::string(static_cast<size_t>(c.start_column - 2), ' ') +
+                  line.text);
+    EXPECT_LE(line.RecordText().size(), 38u);
+  }
+}
+
+TEST(CoursecPlacement, FirstHebrewLetterLandsInColumn39) {
+  const CompiledLine line = MustCompile("4 | שלום");
+  const std::string record = line.RecordText();
+  ASSERT_EQ(record.size(), 38u);  // columns 2..39
+  EXPECT_EQ(static_cast<uint8_t>(record.back()), *cp862::FromUnicode(U'ש'));
+  EXPECT_EQ(static_cast<uint8_t>(record[34]), *cp862::FromUnicode(U'ם'));
+}
+
+TEST(CoursecPlacement, SyntaxBlankIsDroppedOtherLeadingBlanksKept) {
+  EXPECT_EQ(MustCompile("4 at 5 ltr |   ab   ").text, "  ab");
+  EXPECT_EQ(MustCompile("4 at 5 ltr |ab").text, "ab");
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(CoursecPlaceholders, CellsAreBlankAtTheirColumns) {
+  const CompiledLine line = MustCompile("6 at 10 ltr | x = {α} + {4.2}");
+  // x=10 ' '=11 '='=12 ' '=13 α=14 ' '=15 '+'=16 ' '=17 4.2=18..20
+  EXPECT_EQ(line.text, "x =   +    ");
+  ASSERT_EQ(line.placeholders.size(), 2u);
+  EXPECT_EQ(line.placeholders[0].content, "α");
+  ASSERT_EQ(line.placeholders[0].cells.size(), 1u);
+  EXPECT_EQ(line.placeholders[0].cells[0].column, 14);
+  EXPECT_EQ(line.placeholders[0].cells[0].ch, U'α');
+  EXPECT_EQ(line.placeholders[1].content, "4.2");
+  ASSERT_EQ(line.placeholders[1].cells.size(), 3u);
+  const char32_t digits[] = {U'4', U'.', U'2'};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(line.placeholders[1].cells[i].column, 18 + i);
+    EXPECT_EQ(line.placeholders[1].cells[i].ch, digits[i]);
+  }
+}
+
+TEST(CoursecPlaceholders, ContentIsOrderedAsIfWritten) {
+  // α is a strong left-to-right letter: it takes "= 30" along with it. A
+  // blank in its place would have been neutral and put 30 on the left.
+  const CompiledLine line = MustCompile("7 | ש {α} = 30");
+  EXPECT_EQ(Display(line), "  = 30 ש");
+  ASSERT_EQ(line.placeholders.size(), 1u);
+  ASSERT_EQ(line.placeholders[0].cells.size(), 1u);
+  EXPECT_EQ(line.placeholders[0].cells[0].column, line.start_column);
+}
+
+TEST(CoursecPlaceholders, MatchTheLineWrittenWithoutBraces) {
+  const std::string cases[] = {
+      "7 | ש {α} = 30",
+      "7 | הזווית {4.2} מעלות",
+      "7 | {א}ב ג",
+      "7 | כאשר {sin α} = a/c ולכן",
+      "7 at 3 ltr | {β} ועוד (ב{ג})",
+  };
+  for (const std::string& source : cases) {
+    SCOPED_TRACE(source);
+    std::string plain = source;
+    std::erase(plain, '{');
+    std::erase(plain, '}');
+    const CompiledLine marked = MustCompile(source);
+    const CompiledLine written = MustCompile(plain);
+    ASSERT_EQ(marked.start_column, written.start_column);
+    ASSERT_EQ(marked.text.size(), written.text.size());
+    std::string expected = written.text;
+    for (const Placeholder& p : marked.placeholders) {
+      for (const PlaceholderCell& cell : p.cells) {
+        const size_t i = static_cast<size_t>(cell.column - marked.start_column);
+        EXPECT_EQ(cp862::FromUnicode(cell.ch),
+                  static_cast<uint8_t>(written.text[i]));
+        expected[i] = ' ';
+      }
+    }
+    EXPECT_EQ(marked.text, expected);
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+struct LineRefusal {
+  const char* name;
+  std::string line;
+  std::string message;
+};
+
+// Page 47 has four records; one of its lines is replaced by the bad one.
+TEST(CoursecRefusals, BadLinesAreRefusedWithFileAndLine) {
+  const LineRefusal cases[] = {
+      {"row above the text area", "3 | x", "row 3 is outside rows 4 to 22"},
+      {"row below the text area", "23 | x", "row 23 is outside rows 4 to 22"},
+      {"row not a number", "x | y", "row 'x' is not a number"},
+      {"column left of 2", "5 at 1 | x", "column 1 is outside columns 2 to 39"},
+      {"column right of 39", "5 at 40 | x",
+       "column 40 is outside columns 2 to 39"},
+      {"no bar", "5 abc", "no '|'"},
+      {"unknown word", "5 rtl | x", "unexpected 'rtl'"},
+      {"too wide flush right", "5 | " + std::string(39, 'x'),
+       "line is 1 cell too wide"},
+      {"too wide from a column", "5 at 30 | " + std::string(12, 'x'),
+       "line is 2 cells too wide"},
+      {"maqaf", "5 | ראש־השנה", "'־' (U+05BE) is not in code page 862; use '-'"},
+      {"niqqud", "5 | שָלום",
+       "U+05B8 is not in code page 862; niqqud and cantillation marks"},
+      {"tab", "5 | a\tb", "U+0009 is not in code page 862"},
+      {"euro sign", "5 | 5€", "'€' (U+20AC) is not in code page 862"},
+      {"inside a placeholder", "5 | x {€}",
+       "'€' (U+20AC) is not in code page 862"},
+      {"unclosed brace", "5 | x = {α", "unclosed '{' at character 5"},
+      {"brace closing nothing", "5 | x}",
+       "'}' at character 2 of the text closes no placeholder"},
+      {"empty placeholder", "5 | a{}", "empty placeholder"},
+      {"malformed UTF-8", "5 | a\xFF", "malformed UTF-8"},
+  };
+  for (const LineRefusal& c : cases) {
+    for (int bad = 0; bad < 4; bad += 3) {  // the first line and the last
+      SCOPED_TRACE(std::string(c.name) + ", line " + std::to_string(bad + 1));
+      std::string page;
+      for (int i = 0; i < 4; ++i) {
+        page += (i == bad ? c.line : std::to_string(5 + i) + " | ok") + "\n";
+      }
+      std::vector<Diagnostic> errors;
+      std::vector<CompiledLine> lines =
+          CompilePage("page47.txt", page, 47, errors);
+      ASSERT_EQ(errors.size(), 1u) << Joined(errors);
+      EXPECT_EQ(errors[0].line, bad + 1);
+      EXPECT_NE(errors[0].ToString().find("page47.txt:" +
+                                          std::to_string(bad + 1) + ": " +
+                                          c.message),
+                std::string::npos)
+          << errors[0].ToString();
+      EXPECT_EQ(lines.size(), 3u);  // the good lines still compile
+    }
+  }
+}
+
+struct PageRefusal {
+  const char* name;
+  int page;
+  std::vector<int> rows;  // one line of text on each
+  int file_line;          // the source starts with a comment line
+  std::string message;
+};
+
+TEST(CoursecRefusals, PagesAreCheckedAgainstTheirRecords) {
+  const PageRefusal cases[] = {
+      {"too few lines", 47, {4, 5, 6}, 1,
+       "page 47 has 3 lines of text, needs 4 (records 408 to 411)"},
+      {"too many lines", 47, {4, 5, 6, 7, 8}, 6,
+       "page 47 has 5 lines of text, needs 4"},
+      {"highlight line on the wrong row", 54, {4, 8, 9, 11, 12, 15, 16, 19, 20},
+       3, "line 2 of page 54 is shown on a highlight box and must be on row 7, "
+          "not row 8"},
+      {"highlight lines out of order", 55, {4, 7, 9, 15, 16, 11, 12, 19, 20}, 5,
+       "line 4 of page 55 is shown on a highlight box and must be on row 11, "
+       "not row 15"},
+      {"page with no records", 23, {4}, 1, "page 23 is not a text page"},
+  };
+  for (const PageRefusal& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string page = "# a comment line\n";
+    for (int row : c.rows) page += std::to_string(row) + " | x\n";
+    std::vector<Diagnostic> errors;
+    CompilePage("p.txt", page, c.page, errors);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors[0].ToString().find("p.txt:" +
+                                        std::to_string(c.file_line) + ": " +
+                                        c.message),
+              std::string::npos)
+        << Joined(errors);
+  }
+}
+
+TEST(CoursecRefusals, HighlightedPageOnTheRightRowsCompiles) {
+  std::string page;
+  for (int row : {4, 7, 9, 11, 13, 15, 17, 19, 21}) {
+    page += std::to_string(row) + " | x\n";
+  }
+  std::vector<Diagnostic> errors;
+  std::vector<CompiledLine> lines = CompilePage("p.txt", page, 56, errors);
+  EXPECT_TRUE(errors.empty()) << Joined(errors);
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines.front().record, 472);
+  EXPECT_EQ(lines.back().record, 480);
+}
+
+struct FileRefusal {
+  const char* name;
+  std::string file;
+  std::string message;
+};
+
+TEST(CoursecRefusals, SourceFilesMustBeTextPagesInTheirSection) {
+  const FileRefusal cases[] = {
+      {"page without records", "section1/page23.txt",
+       "page23.txt:1: page 23 is not a text page"},
+      {"page in the other section", "section1/page50.txt",
+       "page50.txt:1: page 50 belongs in section2/"},
+      {"one-digit page name", "section1/page8.txt",
+       "page8.txt:1: not a page source name"},
+  };
+  for (const FileRefusal& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.Write(c.file, "4 | x\n");
+    CourseCompile course = CompileCourse(dir.path());
+    ASSERT_EQ(course.errors.size(), 1u) << Joined(course.errors);
+    EXPECT_NE(course.errors[0].ToString().find(c.message), std::string::npos)
+        << course.errors[0].ToString();
+  }
+}
+
+TEST(CoursecRefusals, EveryErrorIsReportedAndNoOutputIsLeft) {
+  TempDir dir;
+  dir.Write("course/section1/page08.txt",
+            "3 | x\n5 | a\n6 | b\n7 | c\n8 | d\n");
+  dir.Write("course/section2/page47.txt", "4 | a\n5 | b\n6 | c\n7 | {d\n");
+  const fs::path out = dir.path() / "txt.dat";
+  dir.Write("txt.dat", "stale from an earlier run");
+
+  RunResult run = RunTool({"--out", out.string(), (dir.path() / "course").string()});
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.err.find("page08.txt:1: row 3"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("page47.txt:4: unclosed '{'"), std::string::npos)
+      << run.err;
+  EXPECT_FALSE(fs::exists(out));
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir.path())) {
+    EXPECT_EQ(entry.path().filename(), "course");  // no temporary left either
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(CoursecSource, LineEndsAndByteOrderMarkDoNotMatter) {
+  const std::string plain =
+      "# page 47\n4 | שלום\n\n5 at 3 ltr | x = {α}\n   # indented note\n"
+      "6 | (א)\n7 | b  \n";
+  auto crlf = [](std::string s) {
+    std::string out;
+    for (char c : s) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+  };
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string unterminated = plain.substr(0, plain.size() - 1);
+  const std::pair<const char*, std::string> variants[] = {
+      {"CRLF", crlf(plain)},
+      {"BOM", bom + plain},
+      {"no final newline", unterminated},
+      {"all three", bom + crlf(unterminated)},
+  };
+
+  std::vector<Diagnostic> errors;
+  const std::vector<CompiledLine> expected =
+      CompilePage("page47.txt", plain, 47, errors);
+  ASSERT_TRUE(errors.empty()) << Joined(errors);
+  ASSERT_EQ(expected.size(), 4u);
+  EXPECT_EQ(expected[0].line, 2);
+  EXPECT_EQ(expected[3].line, 7);
+  EXPECT_EQ(expected[3].text, "b");
+
+  for (const auto& [name, source] : variants) {
+    SCOPED_TRACE(name);
+    std::vector<CompiledLine> lines =
+        CompilePage("page47.txt", source, 47, errors);
+    ASSERT_TRUE(errors.empty()) << Joined(errors);
+    ASSERT_EQ(lines.size(), expected.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i].line, expected[i].line);
+      EXPECT_EQ(lines[i].row, expected[i].row);
+      EXPECT_EQ(lines[i].record, expected[i].record);
+      EXPECT_EQ(lines[i].RecordText(), expected[i].RecordText());
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(CoursecTxtDat, WrittenFileDumpsBackItsRecords) {
+  TempDir dir;
+  dir.Write("course/section1/page08.txt",
+            "4 | במשולש ישר זווית sin α = a/c לכן\n5 at 4 | (א)\n"
+            "6 ltr | x = {α}\n7 |\n20 | סוף\n");
+  dir.Write("course/section2/page47.txt", "4 | a\n5 | b\n6 | c\n22 | d\n");
+  const fs::path out = dir.path() / "build" / "txt.dat";
+  const CourseCompile course = CompileCourse(dir.path() / "course");
+  ASSERT_TRUE(course.errors.empty()) << Joined(course.errors);
+  ASSERT_EQ(course.lines.size(), 9u);
+
+  RunResult run = RunTool({"--out", out.string(), (dir.path() / "course").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "coursec: " + FormatMissingPages(course.missing_pages) + "\n");
+  EXPECT_EQ(std::count(course.missing_pages.begin(), course.missing_pages.end(),
+                       8),
+            0);
+  EXPECT_EQ(std::count(course.missing_pages.begin(), course.missing_pages.end(),
+                       1),
+            1);
+
+  const std::string bytes = ReadAll(out);
+  ASSERT_EQ(bytes.size(), 29197u);
+  std::vector<Record> records;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(ReadTxtDat(bytes, records, errors));
+  ASSERT_EQ(records.size(), 679u);
+
+  std::string expected_dump;
+  std::vector<bool> used(679, false);
+  for (const CompiledLine& line : course.lines) {
+    ASSERT_GE(line.record, 0);
+    used[line.record] = true;
+    const Record& r = records[line.record];
+    EXPECT_EQ(r.row, line.row);
+    EXPECT_EQ(r.text, line.RecordText());
+    EXPECT_EQ(r.length, static_cast<int>(line.RecordText().size()));
+    // The row is a little-endian 16-bit number after the 40 text bytes.
+    EXPECT_EQ(bytes[43 * line.record + 41], static_cast<char>(line.row));
+    EXPECT_EQ(bytes[43 * line.record + 42], 0);
+  }
+  for (int n = 0; n < 679; ++n) {
+    if (used[n]) continue;
+    EXPECT_EQ(bytes.substr(43 * n, 43), std::string(43, '\0')) << n;
+  }
+
+  RunResult dump = RunTool({"--dump", out.string()});
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  std::istringstream listing(dump.out);
+  std::string first;
+  std::getline(listing, first);
+  EXPECT_EQ(first, " 65  row  4  |      " + Rev("לכן") + " sin α = a/c " +
+                       Rev("במשולש ישר זווית"));
+  // Every non-empty record, once, in file order.
+  int listed = 1;
+  for (std::string line; std::getline(listing, line);) ++listed;
+  EXPECT_EQ(listed, 9);
+  EXPECT_NE(dump.out.find("411  row 22  |" + std::string(37, ' ') + "d\n"),
+            std::string::npos)
+      << dump.out;
+}
+
+struct DumpRefusal {
+  const char* name;
+  size_t size;
+  int bad_record;  // gets length 41, or -1
+  std::string message;
+};
+
+TEST(CoursecTxtDat, DumpRefusesBrokenFiles) {
+  const DumpRefusal cases[] = {
+      {"one byte short", 29196, -1, "29196 bytes; a course text file has 679"},
+      {"cut short", 29196, -1, "its last record is cut short"},
+      {"a record too many", 29240, -1, "has 29240 bytes"},
+      {"text longer than 40", 29197, 5, "record 5: text length 41 is over 40"},
+  };
+  for (const DumpRefusal& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string bytes(c.size, '\0');
+    if (c.bad_record >= 0) bytes[43 * c.bad_record] = 41;
+    dir.Write("txt.dat", bytes);
+    RunResult dump = RunTool({"--dump", (dir.path() / "txt.dat").string()});
+    EXPECT_NE(dump.status, 0);
+    EXPECT_NE(dump.err.find(c.message), std::string::npos) << dump.err;
+    if (c.size != 29197) {
+      EXPECT_EQ(dump.out, "");  // a file of the wrong size lists nothing
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(CoursecPreview, MarksTheColumnOfEveryPlaceholder) {
+  TempDir dir;
+  dir.Write("page47.txt",
+            "4 | a\n5 | b\n6 at 10 ltr | x = {α} + {4.2}\n7 | ש {α} = 30\n");
+  RunResult run = RunTool({"--preview", (dir.path() / "page47.txt").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  std::istringstream text(run.out);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  const std::string units = "1234567890123456789012345678901234567890";
+  std::vector<size_t> rulers;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] == units) rulers.push_back(i);
+  }
+  ASSERT_EQ(rulers.size(), 4u);
+
+  // The third line: its row with the frame, then '^' under columns 14 and
+  // 18 to 20, then the list.
+  const size_t row = rulers[2] + 1;
+  ASSERT_LT(row + 3, lines.size());
+  EXPECT_EQ(lines[row], "|        x =   +                       |");
+  EXPECT_EQ(lines[row + 1], std::string(13, ' ') + "^   ^^^");
+  EXPECT_EQ(lines[row + 2], "  {α} at column 14");
+  EXPECT_EQ(lines[row + 3], "  {4.2} at columns 18-20");
+
+  // The fourth line: flush right, α at the start of " = 30 ש".
+  const size_t row4 = rulers[3] + 1;
+  ASSERT_LT(row4 + 1, lines.size());
+  EXPECT_EQ(lines[row4 + 1], std::string(31, ' ') + "^");
+  EXPECT_EQ(lines[row4 + 2], "  {α} at column 32");
+}
+
+TEST(CoursecPreview, ReportsErrorsOfThePage) {
+  TempDir dir;
+  dir.Write("page47.txt", "4 | a\n25 | b\n");
+  RunResult run = RunTool({"--preview", (dir.path() / "page47.txt").string()});
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.err.find("page47.txt:2: row 25"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("has 2 lines of text, needs 4"), std::string::npos);
+  EXPECT_NE(run.out.find("|" + std::string(37, ' ') + "a|"),
+            std::string::npos)
+      << run.out;
+}
+
+TEST(CoursecMissingPages, ConsecutivePagesFormRanges) {
+  const std::pair<std::vector<int>, std::string> cases[] = {
+      {{7}, "not yet written: page 7"},
+      {{1, 2, 3, 5, 8, 9}, "not yet written: pages 1-3, 5, 8-9"},
+      {{}, ""},
+  };
+  for (const auto& [pages, text] : cases) {
+    EXPECT_EQ(FormatMissingPages(pages), text);
+  }
+}
+
+}  // namespace
+}  // namespace trig::coursec

@@ -1,0 +1,173 @@
+// The coursec command line.
+#include <fstream>
+#include <sstream>
+
+#include "tools/coursec/coursec.h"
+
+namespace trig::coursec {
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: coursec --out FILE COURSE_DIR   compile COURSE_DIR/section1 and\n"
+    "                                       section2 into the txt.dat FILE\n"
+    "       coursec --preview PAGE_FILE...  show where each line lands\n"
+    "       coursec --dump FILE             list the records of a txt.dat\n";
+
+bool ReadFile(const std::filesystem::path& path, std::string& contents) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  contents = buffer.str();
+  return true;
+}
+
+void Report(const std::vector<Diagnostic>& errors, std::ostream& err) {
+  for (const Diagnostic& error : errors) err << error.ToString() << "\n";
+}
+
+std::string ErrorCount(size_t n) {
+  return std::to_string(n) + (n == 1 ? " error" : " errors");
+}
+
+int Compile(const std::filesystem::path& course_dir,
+            const std::filesystem::path& out_path, std::ostream& out,
+            std::ostream& err) {
+  const CourseCompile course = CompileCourse(course_dir);
+  std::error_code ec;
+  if (!course.errors.empty()) {
+    Report(course.errors, err);
+    // An old file left in place would look like the result of this run.
+    std::filesystem::remove(out_path, ec);
+    err << "coursec: " << ErrorCount(course.errors.size()) << "; "
+        << out_path.string() << " not written\n";
+    return 1;
+  }
+  const std::string missing = FormatMissingPages(course.missing_pages);
+  if (!missing.empty()) out << "coursec: " << missing << "\n";
+  std::string error;
+  if (!WriteFileAtomically(out_path, BuildTxtDat(course.lines), error)) {
+    std::filesystem::remove(out_path, ec);
+    err << "coursec: " << error << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+int Preview(std::span<const std::string> files, std::ostream& out,
+            std::ostream& err) {
+  std::vector<Diagnostic> errors;
+  std::vector<CompiledLine> lines;
+  for (const std::string& file : files) {
+    std::string contents;
+    if (!ReadFile(file, contents)) {
+      errors.push_back({file, 0, "cannot open the file"});
+      continue;
+    }
+    const std::optional<int> page =
+        PageFromFileName(std::filesystem::path(file).filename().string());
+    std::vector<CompiledLine> page_lines;
+    if (page) {
+      page_lines = CompilePage(file, contents, *page, errors);
+    } else {
+      // Still show the lines of a draft under another name.
+      errors.push_back({file, 1, "not a page source name: write pageNN.txt"});
+      for (const SourceLine& source : ParsePageSource(file, contents, errors)) {
+        if (!source.valid) continue;
+        if (std::optional<CompiledLine> line =
+                CompileLine(source, file, errors)) {
+          page_lines.push_back(std::move(*line));
+        }
+      }
+    }
+    for (CompiledLine& line : page_lines) lines.push_back(std::move(line));
+  }
+  out << FormatPreview(lines);
+  Report(errors, err);
+  if (!errors.empty()) {
+    err << "coursec: " << ErrorCount(errors.size()) << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+int Dump(const std::filesystem::path& path, std::ostream& out,
+         std::ostream& err) {
+  std::string bytes;
+  if (!ReadFile(path, bytes)) {
+    err << path.string() << ": cannot open the file\n";
+    return 1;
+  }
+  std::vector<Record> records;
+  std::vector<std::string> errors;
+  const bool sound = ReadTxtDat(bytes, records, errors);
+  out << FormatDump(records);
+  for (const std::string& error : errors) {
+    err << path.string() << ": " << error << "\n";
+  }
+  return sound ? 0 : 1;
+}
+
+}  // namespace
+
+int RunCoursec(std::span<const std::string> args, std::ostream& out,
+               std::ostream& err) {
+  enum class Mode { kNone, kOut, kPreview, kDump };
+  Mode mode = Mode::kNone;
+  std::string file;  // of --out or --dump
+  std::vector<std::string> positional;
+  auto usage_error = [&](const std::string& message) {
+    err << "coursec: " << message << "\n" << kUsage;
+    return 2;
+  };
+  auto set_mode = [&](Mode m) {
+    if (mode != Mode::kNone) return false;
+    mode = m;
+    return true;
+  };
+
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "-h" || arg == "--help") {
+      out << kUsage;
+      return 0;
+    } else if (arg == "--out" || arg == "--dump") {
+      if (!set_mode(arg == "--out" ? Mode::kOut : Mode::kDump)) {
+        return usage_error("give one of --out, --preview and --dump");
+      }
+      if (i + 1 == args.size()) return usage_error(arg + " needs a file");
+      file = args[++i];
+    } else if (arg == "--preview") {
+      if (!set_mode(Mode::kPreview)) {
+        return usage_error("give one of --out, --preview and --dump");
+      }
+    } else if (arg.starts_with("-") && arg.size() > 1) {
+      return usage_error("unknown option " + arg);
+    } else {
+      positional.push_back(arg);
+    }
+  }
+
+  switch (mode) {
+    case Mode::kOut:
+      if (positional.size() != 1) {
+        return usage_error("--out needs exactly one course directory");
+      }
+      return Compile(positional[0], file, out, err);
+    case Mode::kPreview:
+      if (positional.empty()) {
+        return usage_error("--preview needs page source files");
+      }
+      return Preview(positional, out, err);
+    case Mode::kDump:
+      if (!positional.empty()) {
+        return usage_error("--dump takes only the file to read");
+      }
+      return Dump(file, out, err);
+    case Mode::kNone:
+      break;
+  }
+  return usage_error("give one of --out, --preview and --dump");
+}
+
+}  // namespace trig::coursec

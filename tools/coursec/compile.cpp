@@ -1,0 +1,351 @@
+// Compiling lines, pages and the whole course: placeholders, placement,
+// encoding and the checks against the page table.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "screen/cp862.h"
+#include "tools/coursec/coursec.h"
+
+namespace trig::coursec {
+namespace {
+
+std::string Utf8(std::u32string_view s) {
+  std::string out;
+  for (char32_t c : s) cp862::AppendUtf8(c, out);
+  return out;
+}
+
+std::string CodePoint(char32_t c) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(c));
+  return buffer;
+}
+
+// Niqqud and cantillation: marks that sit on a letter and cannot be shown
+// alone. The Hebrew punctuation between them (maqaf, paseq, sof pasuq,
+// nun hafukha) is not among them.
+bool IsHebrewMark(char32_t c) {
+  return c >= 0x0591 && c <= 0x05C7 && c != 0x05BE && c != 0x05C0 &&
+         c != 0x05C3 && c != 0x05C6;
+}
+
+bool IsInvisible(char32_t c) {
+  return c <= 0x20 || c == 0x7F || IsHebrewMark(c) ||
+         (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+}
+
+// "'־' (U+05BE) is not in code page 862; use '-'".
+std::string MissingCharacter(char32_t c) {
+  std::string message;
+  if (IsInvisible(c)) {
+    message = CodePoint(c);
+  } else {
+    message = "'" + Utf8(std::u32string(1, c)) + "' (" + CodePoint(c) + ")";
+  }
+  message += " is not in code page 862";
+  if (c == 0x05BE || c == 0x2010 || c == 0x2011 || c == 0x2013 ||
+      c == 0x2014 || c == 0x2212) {
+    message += "; use '-'";
+  } else if (IsHebrewMark(c)) {
+    message += "; niqqud and cantillation marks cannot be shown";
+  } else if (c == '\t') {
+    message += "; use blanks";
+  } else if (c == 0x201C || c == 0x201D || c == 0x201E) {
+    message += "; use '\"'";
+  }
+  return message;
+}
+
+std::string Cells(int n) {
+  return std::to_string(n) + (n == 1 ? " cell" : " cells");
+}
+
+}  // namespace
+
+std::string Diagnostic::ToString() const {
+  if (line <= 0) return file + ": " + message;
+  return file + ":" + std::to_string(line) + ": " + message;
+}
+
+std::string CompiledLine::RecordText() const {
+  if (text.empty()) return "";
+  return std::string(static_cast<size_t>(start_column - kFirstColumn), ' ') +
+         text;
+}
+
+std::optional<CompiledLine> CompileLine(const SourceLine& source,
+                                        std::string_view file,
+                                        std::vector<Diagnostic>& errors) {
+  const size_t errors_before = errors.size();
+  auto fail = [&](std::string message) {
+    errors.push_back({std::string(file), source.line, std::move(message)});
+  };
+
+  // Take the braces out; the placeholder's content stays in the text so
+  // that it takes part in the ordering exactly as if it were written there.
+  std::u32string logical;
+  std::vector<int> owner;  // placeholder of each logical cell, or -1
+  std::vector<std::u32string> contents;
+  bool inside = false;
+  size_t open_at = 0;
+  for (size_t i = 0; i < source.text.size(); ++i) {
+    const char32_t c = source.text[i];
+    if (c == U'{') {
+      if (inside) {
+        fail("'{' inside the placeholder opened at character " +
+             std::to_string(open_at + 1) + " of the text");
+        continue;
+      }
+      inside = true;
+      open_at = i;
+      contents.emplace_back();
+    } else if (c == U'}') {
+      if (!inside) {
+        fail("'}' at character " + std::to_string(i + 1) +
+             " of the text closes no placeholder");
+        continue;
+      }
+      inside = false;
+      if (contents.back().empty()) {
+        fail("empty placeholder '{}' at character " +
+             std::to_string(open_at + 1) + " of the text");
+      }
+    } else {
+      logical.push_back(c);
+      owner.push_back(inside ? static_cast<int>(contents.size()) - 1 : -1);
+      if (inside) contents.back().push_back(c);
+    }
+  }
+  if (inside) {
+    fail("unclosed '{' at character " + std::to_string(open_at + 1) +
+         " of the text");
+  }
+
+  // Placeholder content is checked too: the drawing puts those very
+  // characters in the cells, from the same character set.
+  std::set<char32_t> reported;
+  for (char32_t c : logical) {
+    if (!cp862::FromUnicode(c) && reported.insert(c).second) {
+      fail(MissingCharacter(c));
+    }
+  }
+  if (errors.size() != errors_before) return std::nullopt;
+
+  const DisplayOrder order = ToDisplayOrder(logical, source.ltr);
+  const int length = static_cast<int>(order.visual.size());
+
+  CompiledLine line;
+  line.row = source.row;
+  line.file = std::string(file);
+  line.line = source.line;
+  if (source.column) {
+    line.start_column = *source.column;
+    const int last = line.start_column + length - 1;
+    if (last > kLastColumn) {
+      fail("line is " + Cells(last - kLastColumn) + " too wide: its " +
+           Cells(length) + " from column " +
+           std::to_string(line.start_column) + " run to column " +
+           std::to_string(last) + ", past column " +
+           std::to_string(kLastColumn));
+      return std::nullopt;
+    }
+  } else {
+    line.start_column = kLastColumn + 1 - length;
+    if (line.start_column < kFirstColumn) {
+      fail("line is " + Cells(kFirstColumn - line.start_column) +
+           " too wide: it has " + Cells(length) + ", columns " +
+           std::to_string(kFirstColumn) + " to " +
+           std::to_string(kLastColumn) + " hold " +
+           Cells(kLastColumn - kFirstColumn + 1));
+      return std::nullopt;
+    }
+  }
+
+  for (const std::u32string& content : contents) {
+    line.placeholders.push_back({Utf8(content), {}});
+  }
+  for (int v = 0; v < length; ++v) {
+    const char32_t c = order.visual[v];
+    const int p = owner[order.logical_index[v]];
+    if (p >= 0) {
+      line.text.push_back(' ');
+      line.placeholders[p].cells.push_back({line.start_column + v, c});
+      continue;
+    }
+    std::optional<uint8_t> code = cp862::FromUnicode(c);
+    if (!code) {
+      // Only a mirrored character can get here: the text was checked.
+      fail(MissingCharacter(c) + " (as the mirror image of a character)");
+      return std::nullopt;
+    }
+    line.text.push_back(static_cast<char>(*code));
+  }
+  return line;
+}
+
+std::optional<int> PageFromFileName(std::string_view name) {
+  if (name.size() != 10 || !name.starts_with("page") ||
+      !name.ends_with(".txt")) {
+    return std::nullopt;
+  }
+  const char tens = name[4];
+  const char units = name[5];
+  if (tens < '0' || tens > '9' || units < '0' || units > '9') {
+    return std::nullopt;
+  }
+  return (tens - '0') * 10 + (units - '0');
+}
+
+const RecordRange* FindPage(int page) {
+  for (const RecordRange& range : kSection1Ranges) {
+    if (range.page == page) return &range;
+  }
+  for (const RecordRange& range : kSection2Ranges) {
+    if (range.page == page) return &range;
+  }
+  return nullptr;
+}
+
+int SectionOfPage(int page) {
+  return page < kSection2Ranges[0].page ? 1 : 2;
+}
+
+std::vector<CompiledLine> CompilePage(std::string_view file,
+                                      std::string_view contents, int page,
+                                      std::vector<Diagnostic>& errors) {
+  const std::vector<SourceLine> sources =
+      ParsePageSource(file, contents, errors);
+  const RecordRange* range = FindPage(page);
+  const std::string name(file);
+  const std::string page_name = "page " + std::to_string(page);
+  if (range == nullptr) {
+    errors.push_back({name, 1,
+                      page_name + " is not a text page: content/record_ranges.h "
+                                  "gives it no records"});
+  } else {
+    const size_t needed = static_cast<size_t>(range->last - range->first + 1);
+    if (sources.size() != needed) {
+      const int at = sources.size() > needed ? sources[needed].line : 1;
+      errors.push_back(
+          {name, at,
+           page_name + " has " + std::to_string(sources.size()) +
+               " lines of text, needs " + std::to_string(needed) +
+               " (records " + std::to_string(range->first) + " to " +
+               std::to_string(range->last) + ")"});
+    }
+    if (range->highlighted) {
+      for (size_t k = 0; k < std::size(kHighlightRows); ++k) {
+        const size_t index = 2 * k + 1;
+        if (index >= sources.size() || !sources[index].valid) continue;
+        if (sources[index].row != kHighlightRows[k]) {
+          errors.push_back(
+              {name, sources[index].line,
+               "line " + std::to_string(index + 1) + " of " + page_name +
+                   " is shown on a highlight box and must be on row " +
+                   std::to_string(kHighlightRows[k]) + ", not row " +
+                   std::to_string(sources[index].row)});
+        }
+      }
+    }
+  }
+
+  std::vector<CompiledLine> lines;
+  for (size_t i = 0; i < sources.size(); ++i) {
+    if (!sources[i].valid) continue;
+    std::optional<CompiledLine> line = CompileLine(sources[i], file, errors);
+    if (!line) continue;
+    line->page = page;
+    if (range != nullptr &&
+        i < static_cast<size_t>(range->last - range->first + 1)) {
+      line->record = range->first + static_cast<int>(i);
+    }
+    lines.push_back(std::move(*line));
+  }
+  return lines;
+}
+
+CourseCompile CompileCourse(const std::filesystem::path& course_dir) {
+  namespace fs = std::filesystem;
+  CourseCompile result;
+  std::error_code ec;
+  if (!fs::is_directory(course_dir, ec)) {
+    result.errors.push_back(
+        {course_dir.string(), 0, "no such course directory"});
+    return result;
+  }
+
+  std::set<int> written;
+  for (int section = 1; section <= 2; ++section) {
+    const fs::path dir = course_dir / ("section" + std::to_string(section));
+    // A section with no page yet may have no directory at all.
+    if (!fs::exists(dir, ec)) continue;
+    if (!fs::is_directory(dir, ec)) {
+      result.errors.push_back({dir.string(), 0, "is not a directory"});
+      continue;
+    }
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec)) {
+      if (entry.is_regular_file(ec) && entry.path().extension() == ".txt") {
+        files.push_back(entry.path());
+      }
+    }
+    if (ec) {
+      result.errors.push_back({dir.string(), 0, "cannot list: " + ec.message()});
+    }
+    std::sort(files.begin(), files.end());
+
+    for (const fs::path& path : files) {
+      const std::string file = path.string();
+      const std::optional<int> page =
+          PageFromFileName(path.filename().string());
+      if (!page) {
+        result.errors.push_back(
+            {file, 1, "not a page source name: write pageNN.txt, NN the "
+                      "page number in two digits"});
+        continue;
+      }
+      if (FindPage(*page) == nullptr) {
+        result.errors.push_back(
+            {file, 1, "page " + std::to_string(*page) +
+                          " is not a text page: content/record_ranges.h "
+                          "gives it no records"});
+        continue;
+      }
+      if (SectionOfPage(*page) != section) {
+        result.errors.push_back(
+            {file, 1, "page " + std::to_string(*page) + " belongs in section" +
+                          std::to_string(SectionOfPage(*page)) + "/"});
+        continue;
+      }
+      std::ifstream in(path, std::ios::binary);
+      if (!in) {
+        result.errors.push_back({file, 0, "cannot open the file"});
+        continue;
+      }
+      std::ostringstream contents;
+      contents << in.rdbuf();
+      written.insert(*page);
+      std::vector<CompiledLine> lines =
+          CompilePage(file, contents.str(), *page, result.errors);
+      for (CompiledLine& line : lines) result.lines.push_back(std::move(line));
+    }
+  }
+
+  for (std::span<const RecordRange> ranges :
+       {std::span<const RecordRange>(kSection1Ranges),
+        std::span<const RecordRange>(kSection2Ranges)}) {
+    for (const RecordRange& range : ranges) {
+      if (!written.contains(range.page)) {
+        result.missing_pages.push_back(range.page);
+      }
+    }
+  }
+  return result;
+}
+
+}  // namespace trig::coursec

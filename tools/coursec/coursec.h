@@ -1,0 +1,173 @@
+// The course-text compiler: page sources in course/ to txt.dat.
+//
+// Each course/sectionN/pageNN.txt holds the running text of one page in
+// logical order (UTF-8). Compiling a line parses `ROW [at COL] [ltr] | TEXT`,
+// orders the text for display with FriBidi, blanks the cells of `{...}`
+// placeholders, places it on the 40-column screen and encodes it in code
+// page 862. The page's lines become its records of txt.dat in order.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "content/record_ranges.h"
+
+namespace trig::coursec {
+
+// Text may use screen columns 2 to 39; a record's text starts at column 2.
+inline constexpr int kFirstColumn = 2;
+inline constexpr int kLastColumn = 39;
+inline constexpr int kScreenColumns = 40;
+// Rows 1 to 3 hold the page header, row 23 the navigation prompt.
+inline constexpr int kFirstRow = 4;
+inline constexpr int kLastRow = 22;
+// Bytes 1 to 40 of a record hold its text.
+inline constexpr int kRecordTextBytes = 40;
+inline constexpr size_t kTxtDatBytes =
+    static_cast<size_t>(kCourseRecordCount) * kCourseRecordSize;
+
+// A refusal, with the source place it refers to.
+struct Diagnostic {
+  std::string file;
+  int line = 0;
+  std::string message;
+
+  // "file:line: message".
+  std::string ToString() const;
+};
+
+// One line of course text as written, before any ordering or placement.
+struct SourceLine {
+  int line = 0;               // 1-based line number in the file
+  bool valid = false;         // false when the line could not be parsed
+  int row = 0;
+  std::optional<int> column;  // from `at COL`; flush right without it
+  bool ltr = false;
+  std::u32string text;        // after "| ", trailing blanks dropped
+};
+
+// Where one cell of a placeholder lands on the screen.
+struct PlaceholderCell {
+  int column = 0;   // screen column, 2 to 39
+  char32_t ch = 0;  // the character of the content shown there
+};
+
+struct Placeholder {
+  std::string content;                 // between the braces, as written
+  std::vector<PlaceholderCell> cells;  // ordered by column, left to right
+};
+
+// One line of course text in its screen form: what goes into a record,
+// plus where its placeholders land.
+struct CompiledLine {
+  int page = 0;
+  int record = -1;  // -1 when the page has no records
+  int row = 0;
+  int start_column = 0;  // screen column of text[0]
+  // Code page 862 bytes in display order, from start_column on;
+  // placeholder cells are blanks (code 32).
+  std::string text;
+  std::vector<Placeholder> placeholders;
+  std::string file;  // where the line was written
+  int line = 0;
+
+  // The record's text bytes: (start_column - 2) blanks, then `text`.
+  std::string RecordText() const;
+};
+
+// Splits a page source into its lines of course text. Handles a UTF-8
+// byte order mark, CRLF line ends and a missing final newline; comments
+// (`#`) and blank lines are skipped. Lines that cannot be parsed are kept
+// with valid == false, after their error has been added to `errors`, so
+// that the page's line count stays right.
+std::vector<SourceLine> ParsePageSource(std::string_view file,
+                                        std::string_view contents,
+                                        std::vector<Diagnostic>& errors);
+
+// Logical to display order with the Unicode bidirectional algorithm,
+// mirroring brackets inside right-to-left runs. `logical_index[i]`
+// is the logical index of display cell i.
+struct DisplayOrder {
+  std::u32string visual;
+  std::vector<int> logical_index;
+};
+DisplayOrder ToDisplayOrder(std::u32string_view logical, bool ltr);
+
+// Orders, blanks placeholders, places and encodes one parsed line; page
+// and record are left for the caller. Returns nullopt after adding errors.
+std::optional<CompiledLine> CompileLine(const SourceLine& source,
+                                        std::string_view file,
+                                        std::vector<Diagnostic>& errors);
+
+// The page that a file name such as "page07.txt" stands for.
+std::optional<int> PageFromFileName(std::string_view name);
+
+// The records of text page `page`, or nullptr for a page with none.
+const RecordRange* FindPage(int page);
+
+// 1 or 2: the section whose directory a page's source belongs in.
+int SectionOfPage(int page);
+
+// Compiles the source of one page, checking its line count and, on the
+// highlighted pages, the rows of the highlighted lines. Returns the lines
+// that compiled; every problem goes to `errors`.
+std::vector<CompiledLine> CompilePage(std::string_view file,
+                                      std::string_view contents, int page,
+                                      std::vector<Diagnostic>& errors);
+
+struct CourseCompile {
+  std::vector<CompiledLine> lines;  // of every page that has a source
+  std::vector<int> missing_pages;   // text pages with no source yet
+  std::vector<Diagnostic> errors;
+};
+
+// Compiles course_dir/section1/pageNN.txt and course_dir/section2/pageNN.txt.
+CourseCompile CompileCourse(const std::filesystem::path& course_dir);
+
+// The 679 records of txt.dat; records of no compiled line stay all zero.
+std::string BuildTxtDat(std::span<const CompiledLine> lines);
+
+// One record of a txt.dat as read back.
+struct Record {
+  int number = 0;
+  int length = 0;
+  int row = 0;
+  std::string text;  // the `length` code page 862 bytes
+};
+
+// Reads txt.dat bytes into records. Checks the size and each record's
+// length; returns false with readable messages in `errors` if anything is
+// wrong. A file of the wrong size gives no records; otherwise the sound
+// records are still returned.
+bool ReadTxtDat(std::string_view bytes, std::vector<Record>& records,
+                std::vector<std::string>& errors);
+
+// Writes `bytes` to a temporary file beside `path` and renames it over
+// `path`, so that `path` is either the old file or the whole new one.
+bool WriteFileAtomically(const std::filesystem::path& path,
+                         std::string_view bytes, std::string& error);
+
+// "not yet written: pages 3, 5-9, 12" (empty when no page is missing).
+std::string FormatMissingPages(std::span<const int> pages);
+
+// A readable listing: record number, row and text, one record a line,
+// records that are all empty left out.
+std::string FormatDump(std::span<const Record> records);
+
+// For each line a column ruler and the 40-column row as it will appear
+// (frame columns 1 and 40 as '|'), a '^' under each placeholder cell and
+// the list of placeholders with their columns.
+std::string FormatPreview(std::span<const CompiledLine> lines);
+
+// The command line: --out FILE COURSE_DIR, --preview FILE..., --dump FILE.
+// Returns the exit status.
+int RunCoursec(std::span<const std::string> args, std::ostream& out,
+               std::ostream& err);
+
+}  // namespace trig::coursec
