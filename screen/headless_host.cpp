@@ -89,6 +89,7 @@ HeadlessHost::HeadlessHost(std::vector<ScriptKey> keys, std::string shotDir, std
 }
 
 void HeadlessHost::Shot() {
+  if (keepShots_) keptShots_.push_back(Screen());
   if (shotDir_.empty()) {
     ++shotIndex_;
     return;
@@ -106,8 +107,9 @@ void HeadlessHost::Shot() {
 }
 
 void HeadlessHost::Event(const std::string& what) {
+  eventLog_.push_back(std::to_string(clockMs_) + ' ' + what);
   if (!logEvents_) return;
-  events_ << clockMs_ << ' ' << what << '\n';
+  events_ << eventLog_.back() << '\n';
   events_.flush();
 }
 

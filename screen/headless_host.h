@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "screen/display.h"
 #include "screen/host.h"
 
 namespace trig {
@@ -44,6 +45,11 @@ class HeadlessHost : public Host {
   const std::string& error() const { return error_; }
   uint64_t nowMs() const { return clockMs_; }
   int shotCount() const { return shotIndex_; }
+  // Keep a copy of the display model at every shot, for tests.
+  void KeepShots(bool keep) { keepShots_ = keep; }
+  const std::vector<DisplayModel>& shots() const { return keptShots_; }
+  // Every event of the run, as written to the events file.
+  const std::vector<std::string>& events() const { return eventLog_; }
 
  private:
   void Shot();
@@ -57,6 +63,9 @@ class HeadlessHost : public Host {
   uint64_t clockMs_ = 0;
   int shotIndex_ = 0;
   std::string error_;
+  std::vector<std::string> eventLog_;
+  bool keepShots_ = false;
+  std::vector<DisplayModel> keptShots_;
 };
 
 }  // namespace trig

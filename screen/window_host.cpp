@@ -186,7 +186,7 @@ bool WindowHost::Impl::Open(const WindowOptions& options) {
     error = std::string("SDL_CreateWindow: ") + SDL_GetError();
     return false;
   }
-  SDL_SetWindowMinimumSize(window, kGfxWidth, kGfxHeight * kAspectH * kGfxWidth / (kAspectW * kGfxHeight));
+  SDL_SetWindowMinimumSize(window, kGfxWidth, kGfxWidth * kAspectH / kAspectW);
   renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
   if (renderer == nullptr) {
     error = std::string("SDL_CreateRenderer: ") + SDL_GetError();

@@ -1,0 +1,33 @@
+// One drill question from choice to verdict: the question number drawn,
+// the answer field, the check against the right answer and the running
+// percentage score of the section.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/study_state.h"
+
+namespace trig {
+
+// The program-wide pseudo-random sequence of question numbers. Its 32-bit
+// state is 0 when the program starts and is never seeded from the clock, so
+// every run asks the same questions in the same order: 1, 11, 11, 11, 1, 7,
+// 8, 11, 9, 1, 7, 9, ... over all drill pages of both sections.
+int16_t NextQuestionNumber();
+// Puts the sequence back to its start-of-program state; for tests only (the
+// program itself never resets it).
+void ResetQuestionSequence();
+
+// Sets state.questionNo to the next number of the sequence, 1 to 11.
+void PickQuestion(StudyState& state);
+// Shows the field ">_______<" at (fieldCol, fieldRow), edits seven blanks in
+// the line editor and stores the text, trailing blanks removed (one blank
+// stays of an untouched field), in typedAnswer.
+void AskAnswer(StudyState& state);
+// Judges typedAnswer against expectedAnswer byte for byte, counts it, and
+// writes the verdict box, the right answer when wrong, and the score.
+void CheckAnswer(StudyState& state);
+// The answer field at (20, 19), then AskAnswer and CheckAnswer.
+void DrillStep(StudyState& state);
+
+}  // namespace trig

@@ -1,0 +1,45 @@
+// The six drill pages as data: each page's row of the drill page table
+// (chapter title, figure, where the title word and the questions go) and
+// its bank of eleven questions with their expected answers.
+//
+// Question lines are UTF-8 in display order, written left to right exactly
+// as they stand (so the Hebrew reads right to left on the screen), and are
+// converted with Cp() when written: α β τ ° ` and " become the code page 862
+// characters 224, 225, 231, 248, 96 and 34. Expected answers are plain ASCII
+// and are compared byte for byte with what the student types.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace trig {
+
+struct DrillQuestion {
+  std::string_view line;    // at the page's question cell
+  std::string_view answer;  // at most 7 characters
+  // A second line at a cell of its own (page 67, question 11), or empty.
+  std::string_view secondLine = {};
+  int secondColumn = 0;
+  int secondRow = 0;
+};
+
+struct DrillPageData {
+  int16_t page;
+  // The chapter title the page sets (25 characters), or empty to keep the
+  // title already held.
+  std::string_view title;
+  // The page's figure, drawn once per visit, or null.
+  void (*figure)();
+  int titleColumn, titleRow;        // where "םיליגרת" (exercises) goes
+  int questionColumn, questionRow;  // where each question's line starts
+  std::array<DrillQuestion, 11> questions;  // questionNo 1 to 11
+};
+
+// The drill pages 23, 31, 57, 67, 76 and 83, in that order.
+std::span<const DrillPageData> DrillPages();
+// The data of drill page `page`, or null if it is not a drill page.
+const DrillPageData* FindDrillPage(int page);
+
+}  // namespace trig

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and opens the course in a window.
+# Extra arguments go to the program (for example --fullscreen).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRIG_TESTS=OFF >/dev/null
+cmake --build build --target trig course_data
+cd build
+exec ./trig "$@"

@@ -1,0 +1,415 @@
+// Whole paths through the program, driven by key scripts through the
+// headless host, as a student would take them: start-up, the main menu,
+// the section menus, the page loop, the chapter index and the closing pages.
+// The course text file is the one the build compiles (tests run in the
+// build folder).
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <string>
+#include <vector>
+
+#include "screen/cp862.h"
+#include "screen/display.h"
+#include "screen/headless_host.h"
+#include "shell/program.h"
+
+namespace trig {
+namespace {
+
+struct ScriptRun {
+  int status = 0;
+  std::vector<DisplayModel> shots;  // at every key hand-over, pause, and the end
+  std::vector<std::string> events;
+  const DisplayModel& last() const { return shots.back(); }
+};
+
+ScriptRun RunKeys(const std::string& script) {
+  std::string error;
+  auto keys = ParseKeyScript(script, error);
+  EXPECT_TRUE(keys.has_value()) << error;
+  HeadlessHost host(keys.value_or(std::vector<ScriptKey>{}), "", "");
+  host.KeepShots(true);
+  SetHost(&host);
+  ScriptRun run;
+  run.status = RunProgram();
+  host.Finish(run.status);
+  SetHost(nullptr);
+  run.shots = host.shots();
+  run.events = host.events();
+  return run;
+}
+
+// The text of `length` cells from (column, row) of a shot, as UTF-8.
+std::string TextAt(const DisplayModel& m, int column, int row, int length) {
+  std::string out;
+  for (int c = column; c < column + length; ++c) {
+    if (m.mode == Mode::kText) {
+      cp862::AppendUtf8(cp862::ToUnicode(m.chars[row - 1][c - 1]), out);
+    } else {
+      const int16_t ch = m.cellChars[row - 1][c - 1];
+      cp862::AppendUtf8(ch < 0 ? U' ' : cp862::ToUnicode(static_cast<uint8_t>(ch)), out);
+    }
+  }
+  return out;
+}
+
+// The page number in the header of a graphics shot, or -1.
+int HeaderPage(const DisplayModel& m) {
+  if (m.mode != Mode::kGraphics) return -1;
+  std::string digits;
+  for (int c = 34; c <= 35; ++c) {
+    const int16_t ch = m.cellChars[1][c - 1];
+    if (ch >= '0' && ch <= '9') digits.push_back(static_cast<char>(ch));
+  }
+  return digits.empty() ? -1 : std::stoi(digits);
+}
+
+bool IsSectionMenu(const DisplayModel& m, int section) {
+  return m.mode == Mode::kText && TextAt(m, 31, 11, 20) == "║   ףיצר דומיל - 1 ║" &&
+         TextAt(m, 25, 2, section == 1 ? 1 : 2) == (section == 1 ? "I" : "II");
+}
+
+bool IsMainMenu(const DisplayModel& m) {
+  return m.mode == Mode::kText && TextAt(m, 1, 3, 40) == "║       .םידרפנ םיקלח 2-מ יונב סרוקה   ║";
+}
+
+TEST(StartUp, TitleSequenceBandsReachTheEdgesAndTheImprintIsDark) {
+  const ScriptRun run = RunKeys("");
+  ASSERT_GE(run.shots.size(), 2u);
+  const DisplayModel& title = run.shots[0];  // the start of the 3-second pause
+  ASSERT_EQ(title.mode, Mode::kGraphics);
+  EXPECT_EQ(title.palette, 2);
+  // Horizontal bands: red 8-16, green 24-32, black 40-48, from x = 8 to 319.
+  for (auto [y, colour] : std::vector<std::pair<int, int>>{{8, 2}, {16, 2}, {24, 1}, {32, 1}, {40, 0}, {48, 0}}) {
+    EXPECT_EQ(title.pixels[y][319], colour) << y;
+    EXPECT_EQ(title.pixels[y][100], colour) << y;
+  }
+  EXPECT_EQ(title.pixels[17][319], 3);
+  EXPECT_EQ(title.pixels[60][7], 3) << "vertical bands start at x = 8";
+  EXPECT_EQ(title.pixels[8][60], 2) << "horizontal bands start at y = 8";
+  EXPECT_EQ(title.pixels[7][60], 3);
+  // Vertical bands down to y = 199, starting at y = 9.
+  for (auto [x, colour] : std::vector<std::pair<int, int>>{{8, 2}, {16, 2}, {24, 1}, {32, 1}, {40, 0}, {48, 0}}) {
+    EXPECT_EQ(title.pixels[199][x], colour) << x;
+  }
+  EXPECT_EQ(TextAt(title, 10, 12, 29), "║  ה י ר ט מ ו נ ו ג י ר ט  ║");
+  EXPECT_EQ(TextAt(title, 9, 14, 31), "╔╩═══════════════════════════╩╗");
+  // The imprint is drawn by exclusive-or on the yellow panel: dark glyphs.
+  int dark = 0;
+  int yellow = 0;
+  for (int y = 120; y < 144; ++y)
+    for (int x = 136; x < 256; ++x) {
+      dark += title.pixels[y][x] == 0;
+      yellow += title.pixels[y][x] == 3;
+    }
+  EXPECT_GT(dark, 100);
+  EXPECT_GT(yellow, dark);
+  EXPECT_EQ(run.events.front(), "0 pause 3000");
+}
+
+TEST(StartUp, DescriptionWaitsForAnyKeyThenTheMainMenu) {
+  const ScriptRun run = RunKeys("<esc>");
+  ASSERT_GE(run.shots.size(), 3u);
+  const DisplayModel& desc = run.shots[1];
+  ASSERT_EQ(desc.mode, Mode::kText);
+  EXPECT_EQ(desc.cursorCol, 6);
+  EXPECT_EQ(desc.cursorRow, 22);
+  EXPECT_EQ(TextAt(desc, 11, 22, 15), "ENTER שקה ךשמהל");
+  for (int row : {5, 7, 9, 11, 13, 15, 17, 19, 21}) {
+    EXPECT_EQ(TextAt(desc, 1, row, 3), "║ ║") << row;
+    EXPECT_EQ(TextAt(desc, 77, row, 3), "║ ║") << row;
+  }
+  // The prose is set flush right: first lines of paragraphs end at 73.
+  EXPECT_NE(TextAt(desc, 73, 5, 1), " ");
+  EXPECT_EQ(TextAt(desc, 74, 5, 1), " ");
+  EXPECT_NE(TextAt(desc, 74, 7, 1), " ");
+  EXPECT_EQ(desc.attrs[4][20], kNormalAttribute);
+  // ESC at the description does not end the program: the menu follows.
+  EXPECT_TRUE(IsMainMenu(run.last()));
+  EXPECT_EQ(run.status, 3);
+}
+
+TEST(MainMenu, LiteralsAndColours) {
+  const ScriptRun run = RunKeys("xq");
+  const DisplayModel& menu = run.shots[2];
+  ASSERT_TRUE(IsMainMenu(menu));
+  EXPECT_EQ(TextAt(menu, 1, 7, 40), "║     1 שקה - `א קלח הירטמונוגירט .1   ║");
+  EXPECT_EQ(TextAt(menu, 1, 11, 40), "║     2 שקה - `ב קלח הירטמונוגירט .2   ║");
+  EXPECT_EQ(TextAt(menu, 2, 23, 15), " האיציל ESC שקה");
+  EXPECT_EQ(menu.attrs[0][0] & 15, 3);
+  EXPECT_EQ(menu.attrs[22][2] & 15, 2);
+  EXPECT_EQ(menu.cursorCol, 6);
+  EXPECT_EQ(menu.cursorRow, 22);
+  // Any other key redraws it unchanged.
+  EXPECT_EQ(run.last().chars, menu.chars);
+  EXPECT_EQ(run.last().attrs, menu.attrs);
+}
+
+TEST(MainMenu, EndingKeys) {
+  struct Case {
+    const char* keys;
+    int status;
+  };
+  for (const Case c : {Case{"x<esc>", 0}, Case{"x<f1>", 0}, Case{"x<break>", 255}, Case{"<break>", 255},
+                       Case{"x", 3}}) {
+    const ScriptRun run = RunKeys(c.keys);
+    EXPECT_EQ(run.status, c.status) << c.keys;
+    EXPECT_EQ(run.events.back(), std::to_string(3000) + " exit " + std::to_string(c.status)) << c.keys;
+  }
+  const ScriptRun broken = RunKeys("x<break>");
+  EXPECT_EQ(TextAt(broken.last(), 6, 22, 2), "^C") << "written at the menu's cursor";
+  EXPECT_EQ(broken.last().cursorRow, 23);
+}
+
+TEST(MainMenu, ExtendedKeyAtTheDescriptionIsTakenByTheMenu) {
+  // Alt+N has the scan code 49, the character '1': the menu opens Section I.
+  const ScriptRun run = RunKeys("<alt-n>");
+  EXPECT_TRUE(IsSectionMenu(run.last(), 1));
+}
+
+// ---- Sections --------------------------------------------------------------
+
+TEST(SectionMenu, LiteralsAttributesAndLeaving) {
+  const ScriptRun run = RunKeys("x29<esc>");
+  const DisplayModel* menu = nullptr;
+  for (const auto& s : run.shots)
+    if (IsSectionMenu(s, 2)) menu = &s;
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(TextAt(*menu, 2, 2, 53), "                       II  -  ה י ר ט מ ו נ ו ג י ר ט");
+  EXPECT_EQ(TextAt(*menu, 30, 6, 23), "║ י ש א ר   ט י ר פ ת ║");
+  EXPECT_EQ(menu->attrs[5][30], 0x70) << "black on light grey";
+  EXPECT_EQ(menu->attrs[10][32], 0x07);
+  EXPECT_EQ(TextAt(*menu, 10, 23, 12), " :ךתריחב שקה");
+  EXPECT_EQ(menu->cursorCol, 8);
+  EXPECT_EQ(menu->cursorRow, 23);
+  EXPECT_EQ(TextAt(*menu, 1, 3, 1), "╠");
+  EXPECT_EQ(TextAt(*menu, 80, 24, 1), "╝");
+  EXPECT_EQ(run.status, 0) << "9 went back to the main menu, ESC ended";
+}
+
+// Pages shown in a run, in order, as header page numbers (graphics shots
+// taken when a page waits for its key).
+std::vector<int> PagesSeen(const ScriptRun& run) {
+  std::vector<int> pages;
+  for (const auto& s : run.shots) {
+    const int p = HeaderPage(s);
+    if (p > 0 && (pages.empty() || pages.back() != p)) pages.push_back(p);
+  }
+  return pages;
+}
+
+TEST(PageLoop, NavigationKeysAndBothEndsOfBothSections) {
+  struct Case {
+    const char* keys;
+    std::vector<int> pages;
+    int endSection;  // which section menu the run ends at (0: none)
+  };
+  const std::vector<Case> cases = {
+      {"x11<enter>", {1, 2}, 0},                        // ENTER goes on
+      {"x11x9<esc>", {1, 2, 3, 4}, 0},                  // any key but 0 and 1 goes on
+      {"x11211", {1, 2, 1}, 1},                         // 1 goes back; 1 on page 1 leaves
+      {"x11x0", {1, 2}, 1},                             // 0 leaves
+      {"x1342<enter><enter><enter>", {42, 43}, 1},      // the closing page; ENTER leaves
+      {"x211", {43}, 2},                                // 1 on Section II's first page leaves
+      {"x2384<enter><enter>", {84}, 2},                 // Section II's closing page
+      {"x2384<enter>1", {84, 83}, 0},                   // 1 there shows the drill page 83
+      {"x1343<enter>1", {43, 42}, 0},                   // page 43 closes Section I...
+      {"x2343<enter><enter>", {43, 44}, 0},             // ...and opens Section II
+  };
+  for (const Case& c : cases) {
+    const ScriptRun run = RunKeys(c.keys);
+    EXPECT_EQ(PagesSeen(run), c.pages) << c.keys;
+    if (c.endSection != 0) {
+      EXPECT_TRUE(IsSectionMenu(run.last(), c.endSection)) << c.keys;
+    }
+  }
+}
+
+TEST(PageLoop, ClosingPageKeyGoesOnToTheSectionMenuTests) {
+  // After continuous study, '2' on the closing page opens the chapter index
+  // at once, '3' the page-number prompt, '9' ends the section.
+  // Through every page of Section I: a drill page takes an answer, the key
+  // that leaves the drill, and its navigation key.
+  std::string study = "x11";
+  for (int page = 1; page < 43; ++page) study += page == 23 || page == 31 ? "<enter><enter><enter>" : "<enter>";
+  const ScriptRun toIndex = RunKeys(study + "2");
+  EXPECT_EQ(TextAt(toIndex.last(), 28, 2, 29), "1 םיקרפ טירפת - הירטמונוגירט ");
+  const ScriptRun toPrompt = RunKeys(study + "3");
+  EXPECT_EQ(TextAt(toPrompt.last(), 20, 20, 16), "    :ףד רפסמ שקה");
+  // After the chapter index, '3' on the closing page opens the prompt too.
+  const ScriptRun viaIndex = RunKeys("x125<enter><enter><enter><enter><enter><enter><enter>3");
+  EXPECT_EQ(TextAt(viaIndex.last(), 20, 20, 16), "    :ףד רפסמ שקה");
+  // After the page-number prompt, '2' there shows the section menu again.
+  const ScriptRun viaPrompt = RunKeys("x1343<enter>2");
+  EXPECT_TRUE(IsSectionMenu(viaPrompt.last(), 1));
+  const ScriptRun out = RunKeys("x1343<enter>9");
+  EXPECT_TRUE(IsMainMenu(out.last()));
+}
+
+TEST(PageLoop, TitlesAreSetKeptAndReset) {
+  const std::string kT1 = " תוירטמונוגירטה תויצקנופה";
+  const std::string kT2 = "            םישלושמ ןורתפ";
+  // Page 2 reached straight from the menu keeps the section menu's blanks.
+  ScriptRun run = RunKeys("x132<enter>");
+  EXPECT_EQ(TextAt(run.last(), 2, 2, 25), std::string(25, ' '));
+  // Page 24 sets T2; going back to 23 shows T1 again.
+  run = RunKeys("x1324<enter>1");
+  ASSERT_EQ(PagesSeen(run), (std::vector<int>{24, 23}));
+  EXPECT_EQ(TextAt(run.last(), 2, 2, 25), kT1);
+  // Page 25 keeps the T2 that page 24 set.
+  run = RunKeys("x1324<enter><enter>");
+  EXPECT_EQ(TextAt(run.last(), 2, 2, 25), kT2);
+  // The closing page shows the word for trigonometry.
+  run = RunKeys("x1343<enter>");
+  EXPECT_EQ(TextAt(run.last(), 2, 2, 25), "            הירטמונוגירט ");
+  EXPECT_EQ(TextAt(run.last(), 28, 2, 4), ":קרפ");
+  EXPECT_EQ(TextAt(run.last(), 36, 2, 3), ":ףד");
+}
+
+TEST(PageLoop, HeaderPageNumbersHaveOneOrTwoDigits) {
+  ScriptRun run = RunKeys("x137<enter>");
+  EXPECT_EQ(TextAt(run.last(), 34, 2, 2), "7 ");
+  run = RunKeys("x1337<enter>");
+  EXPECT_EQ(TextAt(run.last(), 34, 2, 2), "37");
+}
+
+TEST(ChapterCards, ShownBeforeTheirPageFromEitherSide) {
+  // Going back from 44 to 43 shows card 6 again; each card pauses 2750 ms.
+  const ScriptRun run = RunKeys("x2344<enter>1");
+  int cards = 0;
+  for (const auto& e : run.events) cards += e.find("pause 2750") != std::string::npos;
+  EXPECT_EQ(cards, 1);
+  bool sawCard6 = false;
+  for (const auto& s : run.shots) {
+    if (s.mode == Mode::kGraphics && TextAt(s, 15, 12, 4) == "6  -" && TextAt(s, 6, 12, 1) == "║") {
+      sawCard6 = true;
+      EXPECT_EQ(s.pixels[0][0], 2) << "the screen is filled with colour 2";
+      EXPECT_EQ(TextAt(s, 8, 16, 23), "    ג ש ו מ   ת ב ח ר ה");
+    }
+  }
+  EXPECT_TRUE(sawCard6);
+}
+
+TEST(ChapterCards, EveryCardHasItsNumberAndFrame) {
+  struct Case {
+    int chapter;
+    const char* keys;
+    int digitColumn;
+  };
+  for (const Case c : {Case{1, "x131<enter>", 14}, Case{2, "x1324<enter>", 14}, Case{3, "x1332<enter>", 14},
+                       Case{4, "x1335<enter>", 14}, Case{5, "x1337<enter>", 15}, Case{6, "x2343<enter>", 15},
+                       Case{7, "x2358<enter>", 15}, Case{8, "x2377<enter>", 15}}) {
+    const ScriptRun run = RunKeys(c.keys);
+    bool found = false;
+    for (const auto& s : run.shots) {
+      if (s.mode != Mode::kGraphics || TextAt(s, 7, 10, 27) != "╔═════════════════════════╗") continue;
+      found = true;
+      EXPECT_EQ(TextAt(s, c.digitColumn, 12, 1), std::to_string(c.chapter));
+      EXPECT_EQ(TextAt(s, 7, 20, 27), "╚═════════════════════════╝");
+      EXPECT_EQ(s.pixels[75][43], 2) << "the notch outside the panel keeps colour 2";
+      EXPECT_EQ(s.pixels[75][60], 0) << "written cells are black behind their glyphs";
+    }
+    EXPECT_TRUE(found) << c.chapter;
+  }
+}
+
+TEST(ChapterIndex, MapsWrongNumbersAnd99) {
+  struct Case {
+    const char* keys;
+    int page;  // the page shown, or 0 for the section menu again
+  };
+  const std::vector<Case> cases = {
+      {"x121<enter>", 1},      {"x1216<enter>", 15},    {"x125<enter>", 37},
+      {"x2261<enter>", 44},    {"x2281<enter>", 81},    {"x227<enter>", 58},
+      {"x1299<enter>", 0},
+  };
+  for (const Case& c : cases) {
+    const ScriptRun run = RunKeys(c.keys);
+    if (c.page == 0) {
+      EXPECT_TRUE(IsSectionMenu(run.last(), 1)) << c.keys;
+    } else {
+      EXPECT_EQ(HeaderPage(run.last()), c.page) << c.keys;
+    }
+  }
+}
+
+TEST(ChapterIndex, WrongNumberBeepsSaysSoAndAsksAgain) {
+  for (const char* wrong : {"6", "0", "-3", "abc", "1x"}) {
+    const ScriptRun run = RunKeys(std::string("x12") + wrong + "<enter>");
+    const DisplayModel& m = run.last();
+    EXPECT_EQ(TextAt(m, 35, 20, 28), "בוש הסנ ...יביבח הזכ קרפ ןיא") << wrong;
+    EXPECT_EQ(m.cursorCol, 2) << wrong;
+    EXPECT_EQ(m.cursorRow, 23) << wrong;
+    ASSERT_GE(run.events.size(), 4u);
+    EXPECT_EQ(run.events[1], "3000 tone 990") << wrong;
+  }
+  const ScriptRun run = RunKeys("x126<enter>");
+  std::vector<std::string> beep(run.events.begin() + 1, run.events.begin() + 4);
+  EXPECT_EQ(beep, (std::vector<std::string>{"3000 tone 990", "3000 pause 100", "3100 silence"}));
+  // A third character stays on row 23 until new typing covers it.
+  const ScriptRun longEntry = RunKeys("x12123<enter>");
+  EXPECT_EQ(TextAt(longEntry.last(), 2, 23, 3), "  3");
+}
+
+TEST(ChapterIndex, TwoNumbersOnOneLineTakeTheSecondWithoutTyping) {
+  // 6 is wrong in Section I, so the second number is taken at once.
+  const ScriptRun run = RunKeys("x126 11<enter>");
+  EXPECT_EQ(HeaderPage(run.last()), 10);
+}
+
+TEST(ChapterIndex, OtherSectionsNumbersAreWrong) {
+  const ScriptRun run = RunKeys("x221<enter>");
+  EXPECT_EQ(TextAt(run.last(), 35, 20, 4), "בוש ");
+}
+
+TEST(PageNumberPrompt, InAndOutOfRangeAndText) {
+  struct Case {
+    const char* keys;
+    int page;
+    int section;
+  };
+  for (const Case c : {Case{"x1325<enter>", 25, 1}, Case{"x130<enter>", 0, 1}, Case{"x1350<enter>", 0, 1},
+                       Case{"x2310<enter>", 0, 2}, Case{"x2343<enter>", 43, 2}, Case{"x13abc<enter>", 0, 1},
+                       Case{"x1399999<enter>", 0, 1}}) {
+    const ScriptRun run = RunKeys(c.keys);
+    if (c.page == 0) {
+      EXPECT_TRUE(IsSectionMenu(run.last(), c.section)) << c.keys;
+    } else {
+      EXPECT_EQ(HeaderPage(run.last()), c.page) << c.keys;
+    }
+  }
+  const ScriptRun prompt = RunKeys("x13");
+  EXPECT_EQ(TextAt(prompt.last(), 20, 20, 16), "    :ףד רפסמ שקה");
+  EXPECT_EQ(prompt.last().cursorCol, 20);
+}
+
+TEST(SectionMenu, OtherKeysRedrawIt) {
+  const ScriptRun run = RunKeys("x1x");
+  ASSERT_GE(run.shots.size(), 2u);
+  EXPECT_TRUE(IsSectionMenu(run.last(), 1));
+  EXPECT_EQ(run.last().chars, run.shots[run.shots.size() - 2].chars);
+}
+
+int OpenFileCount() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    while (readdir(d) != nullptr) ++n;
+    closedir(d);
+  }
+  return n;
+}
+
+TEST(SectionDriver, RepeatedEntriesUseNoMoreOpenFiles) {
+  RunKeys("x19<esc>");
+  const int before = OpenFileCount();
+  std::string keys = "x";
+  for (int i = 0; i < 40; ++i) keys += i % 2 ? "19" : "29";
+  RunKeys(keys + "<esc>");
+  EXPECT_EQ(OpenFileCount(), before);
+}
+
+}  // namespace
+}  // namespace trig
