@@ -7,6 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -409,6 +414,76 @@ TEST(SectionDriver, RepeatedEntriesUseNoMoreOpenFiles) {
   for (int i = 0; i < 40; ++i) keys += i % 2 ? "19" : "29";
   RunKeys(keys + "<esc>");
   EXPECT_EQ(OpenFileCount(), before);
+}
+
+}  // namespace
+}  // namespace trig
+
+namespace trig {
+namespace {
+
+// Runs a key script in a scratch folder holding `bytes` as txt.dat (or no
+// txt.dat at all), then returns to the build folder.
+ScriptRun RunWithCourseFile(const std::string& keys, const std::optional<std::string>& bytes) {
+  char cwd[4096];
+  EXPECT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  const std::string dir = ::testing::TempDir() + "coursefile_" + std::to_string(getpid());
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  if (bytes) {
+    std::ofstream out(dir + "/txt.dat", std::ios::binary);
+    out << *bytes;
+  }
+  EXPECT_EQ(chdir(dir.c_str()), 0);
+  ScriptRun run = RunKeys(keys);
+  EXPECT_EQ(chdir(cwd), 0);
+  std::filesystem::remove_all(dir);
+  return run;
+}
+
+std::string GoodCourseFile() {
+  std::ifstream in("txt.dat", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool ScreenHas(const DisplayModel& m, const std::string& needle) {
+  return ScreenText(m).find(needle) != std::string::npos;
+}
+
+TEST(CourseFile, DamagedOrMissingFilesGiveAMessageAndTheMainMenu) {
+  const std::string good = GoodCourseFile();
+  ASSERT_EQ(good.size(), 679u * 43u);
+  std::string badLength = good;
+  badLength[43 * 5] = 41;
+  std::string badRow = good;
+  badRow[43 * 9] = 3;
+  badRow[43 * 9 + 41] = 30;
+  badRow[43 * 9 + 42] = 0;
+  struct Case {
+    const char* name;
+    std::optional<std::string> bytes;
+    std::string hebrew;  // the problem, in display order
+    std::string detail;  // what the left-to-right line names
+  };
+  const std::vector<Case> cases = {
+      {"missing", std::nullopt, ".אצמנ אל דומילה ץבוק", "txt.dat"},
+      {"too short", good.substr(0, 1000), ".םיפדה לש תורוש וב תורסח :ידמ רצק דומילה ץבוק", "txt.dat"},
+      {"length over 40", badLength, ".יוגש ךרוא תורושה תחאב :םוגפ דומילה ץבוק", "record 5, length 41"},
+      {"row outside 1 to 25", badRow, ".היוגש ךסמ תרוש תנייצמ תורושה תחא :םוגפ דומילה ץבוק", "record 9, row 30"},
+  };
+  for (const Case& c : cases) {
+    const ScriptRun run = RunWithCourseFile("x1q", c.bytes);
+    // The message waits for a key (the shot taken then), then the menu.
+    ASSERT_GE(run.shots.size(), 4u) << c.name;
+    const DisplayModel& message = run.shots[3];
+    EXPECT_TRUE(ScreenHas(message, c.hebrew)) << c.name << "\n" << ScreenText(message);
+    EXPECT_TRUE(ScreenHas(message, c.detail)) << c.name;
+    EXPECT_TRUE(IsMainMenu(run.last())) << c.name;
+  }
+  // Records that no page shows are not checked.
+  std::string unusedBad = good;
+  unusedBad[43 * 175] = 99;
+  EXPECT_TRUE(IsSectionMenu(RunWithCourseFile("x1", unusedBad).last(), 1));
 }
 
 }  // namespace
