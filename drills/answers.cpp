@@ -20,12 +20,12 @@ uint32_t g_questionState = 0;
 constexpr int kAnswerLength = 7;
 
 constexpr std::string_view kAnswerField = ">_______<";
-constexpr std::string_view kScoreLabel = ":ןויצ";            // score:
+constexpr std::string_view kScoreLabel = ":ןויצ";  // score:
 constexpr std::string_view kBoxTop = "╔════╗";
 constexpr std::string_view kBoxMiddle = "║    ║";
 constexpr std::string_view kBoxBottom = "╚════╝";
-constexpr std::string_view kRight = "ןוכנ";                  // correct
-constexpr std::string_view kWrong = "תועט";                  // error
+constexpr std::string_view kRight = "ןוכנ";                     // correct
+constexpr std::string_view kWrong = "תועט";                     // error
 constexpr std::string_view kRightAnswerTail = " :הנוכנ הבושת";  // the right answer:
 
 void WriteAt(int column, int row, std::string_view cp862) {

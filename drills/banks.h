@@ -32,8 +32,8 @@ struct DrillPageData {
   std::string_view title;
   // The page's figure, drawn once per visit, or null.
   void (*figure)();
-  int titleColumn, titleRow;        // where "םיליגרת" (exercises) goes
-  int questionColumn, questionRow;  // where each question's line starts
+  int titleColumn, titleRow;                // where "םיליגרת" (exercises) goes
+  int questionColumn, questionRow;          // where each question's line starts
   std::array<DrillQuestion, 11> questions;  // questionNo 1 to 11
 };
 

@@ -129,13 +129,22 @@ void RunPageScript(StudyState& state, const PageEntry& entry) {
   if (!entry.title.empty()) state.chapterTitle = Cp(entry.title);
   if (entry.card != 0) ShowChapterCard(entry.card);
   BeginPage(state);
+  ShowPageLines(state, entry);
+  DrawPageMarks(state, entry);
+  AwaitPageKey(state);
+}
+
+void ShowPageLines(StudyState& state, const PageEntry& entry) {
   if (entry.highlight != nullptr) {
     ShowHighlightedRecords(state, entry);
-  } else {
-    for (int n = entry.firstRecord; n <= entry.lastRecord; ++n) ShowCourseLine(state, static_cast<int16_t>(n));
-    if (state.section->drawPage != nullptr) state.section->drawPage(entry.page);
+    return;
   }
-  AwaitPageKey(state);
+  for (int n = entry.firstRecord; n <= entry.lastRecord; ++n) ShowCourseLine(state, static_cast<int16_t>(n));
+}
+
+void DrawPageMarks(StudyState& state, const PageEntry& entry) {
+  // The highlighted pages have no drawing: their marks are their boxes.
+  if (entry.highlight == nullptr && state.section->drawPage != nullptr) state.section->drawPage(entry.page);
 }
 
 void RunPages(StudyState& state) {

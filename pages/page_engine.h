@@ -20,6 +20,11 @@ void ClearRows(StudyState& state);
 void RunPages(StudyState& state);
 // Runs the script of one page of the section (a text, drill or closing page).
 void RunPageScript(StudyState& state, const struct PageEntry& entry);
+// The two middle steps of a text page's script: its lines of course text
+// (with the highlight boxes between them where the page has them), then its
+// drawing over them.
+void ShowPageLines(StudyState& state, const struct PageEntry& entry);
+void DrawPageMarks(StudyState& state, const struct PageEntry& entry);
 
 // Reads record n of the section's course file into its line buffer and
 // writes its text at column 2 of the record's row.

@@ -1,0 +1,268 @@
+// The layout check: every text page of both sections is drawn as the
+// course draws it, and the page fails when its drawing spoils its text.
+//
+// A page's lines are written first and its drawing after them, over them.
+// The check compares the screen after the lines with the screen after the
+// drawing and fails when
+// - a line, circle, arc or label changes a lit pixel of a letter of the
+//   course text (a line through a letter, a label on a letter),
+// - a placeholder of the course source is not filled by the mark it names,
+// - a mark lands on a letter instead of a placeholder or a blank,
+// - a course line leaves columns 2 to 39 or rows 4 to 22,
+// and, on the pages with highlight boxes, when a highlighted letter does not
+// read dark on its box.
+//
+// The course sources are compiled here with the course-text compiler's own
+// library, so the check knows where every placeholder is.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "content/record_ranges.h"
+#include "pages/page_engine.h"
+#include "pages/section.h"
+#include "screen/cp862.h"
+#include "screen/display.h"
+#include "screen/font.h"
+#include "screen/host.h"
+#include "tools/coursec/coursec.h"
+
+namespace trig {
+namespace {
+
+// Cells where a drawing repaints course text on purpose, with the reason.
+struct Allowed {
+  int page;
+  int column;
+  int row;
+  const char* reason;
+};
+constexpr Allowed kAllowed[] = {
+    // None so far: every mark has its placeholder or a blank cell.
+    {0, 0, 0, ""},
+};
+
+bool IsAllowed(int page, int column, int row) {
+  for (const Allowed& a : kAllowed) {
+    if (a.page == page && a.column == column && a.row == row) return true;
+  }
+  return false;
+}
+
+const coursec::CourseCompile& Compiled() {
+  static const coursec::CourseCompile compiled = coursec::CompileCourse(TRIG_SOURCE_DIR "/course");
+  return compiled;
+}
+
+struct PageRun {
+  DisplayModel lines;    // after the lines of course text
+  DisplayModel drawn;    // after the drawing
+};
+
+// Draws one text page as its page script does, without waiting for a key.
+PageRun DrawPage(StudyState& state, const PageEntry& entry) {
+  ResetScreen();
+  state.page = entry.page;
+  BeginPage(state);
+  PageRun run;
+  if (entry.highlight != nullptr) {
+    // The boxes come between the lines: compare with all lines shown plainly.
+    for (int n = entry.firstRecord; n <= entry.lastRecord; ++n) ShowCourseLine(state, static_cast<int16_t>(n));
+    run.lines = Screen();
+    BeginPage(state);
+    ShowPageLines(state, entry);
+    run.drawn = Screen();
+    return run;
+  }
+  ShowPageLines(state, entry);
+  run.lines = Screen();
+  DrawPageMarks(state, entry);
+  run.drawn = Screen();
+  return run;
+}
+
+bool Ink(uint8_t c, int gx, int gy) { return (Glyph(c)[gy] >> (7 - gx)) & 1; }
+
+struct Findings {
+  std::vector<std::string> problems;
+  void Add(int page, const std::string& what) {
+    problems.push_back("page " + std::to_string(page) + ": " + what);
+  }
+};
+
+std::string Cell(int column, int row) {
+  return "(" + std::to_string(column) + "," + std::to_string(row) + ")";
+}
+
+std::string Utf8(uint8_t c) { return cp862::ToUtf8(std::string(1, static_cast<char>(c))); }
+
+using PlaceholderCells = std::map<std::pair<int, int>, uint8_t>;
+
+void CheckScreens(int page, const PageRun& run, const PlaceholderCells& placeholders, const std::set<int>& textRows,
+                  const HighlightBoxes* highlight, Findings& f);
+
+void CheckPage(const Section& section, const PageEntry& entry, Findings& f) {
+  StudyState state(section);
+  state.courseFile.OpenPath("txt.dat");
+  const PageRun run = DrawPage(state, entry);
+  const int page = entry.page;
+
+  // Placeholders of this page's lines, by cell.
+  PlaceholderCells placeholders;
+  std::set<int> textRows;
+  for (const coursec::CompiledLine& line : Compiled().lines) {
+    if (line.page != page) continue;
+    textRows.insert(line.row);
+    if (line.row < 4 || line.row > 22) f.Add(page, "a line on row " + std::to_string(line.row));
+    const int end = line.start_column + static_cast<int>(line.text.size()) - 1;
+    if (line.start_column < 2 || end > 39) {
+      f.Add(page, "a line from column " + std::to_string(line.start_column) + " to " + std::to_string(end));
+    }
+    for (const coursec::Placeholder& p : line.placeholders) {
+      for (const coursec::PlaceholderCell& cell : p.cells) {
+        placeholders[{cell.column, line.row}] = cp862::FromUnicode(cell.ch).value_or('?');
+      }
+    }
+  }
+  CheckScreens(page, run, placeholders, textRows, entry.highlight, f);
+}
+
+void CheckScreens(int page, const PageRun& run, const PlaceholderCells& placeholders, const std::set<int>& textRows,
+                  const HighlightBoxes* highlight, Findings& f) {
+  for (int row = 3; row <= 23; ++row) {
+    for (int col = 2; col <= 39; ++col) {
+      const int16_t before = run.lines.cellChars[row - 1][col - 1];
+      const int16_t after = run.drawn.cellChars[row - 1][col - 1];
+      const bool isText = before > 32 && textRows.count(row) != 0 && row >= 4;
+      const auto placeholder = placeholders.find({col, row});
+
+      if (placeholder != placeholders.end()) {
+        if (after != placeholder->second) {
+          f.Add(page, "the placeholder at " + Cell(col, row) + " waits for " + Utf8(placeholder->second) +
+                          " but shows " + (after < 0 ? std::string("nothing") : Utf8(static_cast<uint8_t>(after))));
+        }
+        continue;
+      }
+      if (isText && after != before && !IsAllowed(page, col, row)) {
+        f.Add(page, "a mark " + (after < 0 ? std::string("(fill)") : Utf8(static_cast<uint8_t>(after))) +
+                        " lands on the letter " + Utf8(static_cast<uint8_t>(before)) + " at " + Cell(col, row));
+        continue;
+      }
+      if (!isText || IsAllowed(page, col, row)) continue;
+      // Highlighted rows are redrawn by exclusive-or on purpose.
+      if (highlight != nullptr && (row == 7 || row == 11 || row == 15 || row == 19)) continue;
+      // The letter is still there: no line may cross it. A line in the
+      // letter's own colour leaves its lit pixels as they were, so any
+      // pixel that changes inside the letter's extent counts.
+      const auto c = static_cast<uint8_t>(before);
+      int x0 = 8, x1 = -1, y0 = 8, y1 = -1;
+      for (int gy = 0; gy < 8; ++gy) {
+        for (int gx = 0; gx < 8; ++gx) {
+          if (!Ink(c, gx, gy)) continue;
+          x0 = std::min(x0, gx);
+          x1 = std::max(x1, gx);
+          y0 = std::min(y0, gy);
+          y1 = std::max(y1, gy);
+        }
+      }
+      bool crossed = false;
+      for (int gy = y0; gy <= y1 && !crossed; ++gy) {
+        for (int gx = x0; gx <= x1 && !crossed; ++gx) {
+          const int x = (col - 1) * 8 + gx;
+          const int y = (row - 1) * 8 + gy;
+          crossed = run.drawn.pixels[y][x] != run.lines.pixels[y][x];
+        }
+      }
+      if (crossed) f.Add(page, "the drawing crosses the letter " + Utf8(c) + " at " + Cell(col, row));
+    }
+  }
+
+  if (highlight != nullptr) {
+    // Every lit pixel of a highlighted letter inside its box reads dark.
+    for (int k = 0; k < 4; ++k) {
+      const int row = kHighlightRows[k];
+      for (int col = 2; col <= 39; ++col) {
+        const int16_t ch = run.drawn.cellChars[row - 1][col - 1];
+        if (ch <= 32) continue;
+        for (int gy = 0; gy < 8; ++gy) {
+          for (int gx = 0; gx < 8; ++gx) {
+            const int x = (col - 1) * 8 + gx;
+            const int y = (row - 1) * 8 + gy;
+            if (x < highlight->left || x > highlight->right) continue;
+            if (Ink(static_cast<uint8_t>(ch), gx, gy) && run.drawn.pixels[y][x] != 0) {
+              f.Add(page, "the highlighted letter at " + Cell(col, row) + " is not dark on its box");
+              gy = 8;
+              break;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(Layout, TheCourseSourcesCompile) {
+  std::ostringstream errors;
+  for (const auto& d : Compiled().errors) errors << d.ToString() << "\n";
+  EXPECT_TRUE(Compiled().errors.empty()) << errors.str();
+}
+
+class SectionLayout : public ::testing::TestWithParam<int> {};
+
+TEST_P(SectionLayout, NoDrawingSpoilsTheText) {
+  SetHost(nullptr);
+  const Section& section = GetParam() == 1 ? Section1() : Section2();
+  Findings f;
+  for (const PageEntry& entry : section.pages) {
+    if (entry.kind != PageEntry::Kind::kText) continue;
+    CheckPage(section, entry, f);
+  }
+  std::ostringstream all;
+  for (const std::string& p : f.problems) all << p << "\n";
+  EXPECT_TRUE(f.problems.empty()) << f.problems.size() << " problems:\n" << all.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSections, SectionLayout, ::testing::Values(1, 2));
+
+// The check itself must see the faults it is there for: a line through a
+// letter, a label on a letter, a placeholder left empty or filled wrongly.
+TEST(Layout, TheCheckSeesEachKindOfFault) {
+  SetHost(nullptr);
+  ResetScreen();
+  EnterGraphics();
+  SetPalette(2);
+  SetTextColour(3);
+  GotoCell(10, 10);
+  WriteText(Cp("אבג  דה"));  // placeholders at columns 13 and 14
+  PageRun run;
+  run.lines = Screen();
+  const PlaceholderCells placeholders = {{{13, 10}, 224}, {{14, 10}, 225}};
+  auto problemsAfter = [&](auto draw) {
+    ResetScreen();
+    Screen() = run.lines;
+    draw();
+    run.drawn = Screen();
+    Findings f;
+    CheckScreens(99, run, placeholders, {10}, nullptr, f);
+    return f.problems;
+  };
+  auto marks = [] {
+    GotoCell(13, 10);
+    WriteText(Cp("αβ"));
+  };
+  EXPECT_TRUE(problemsAfter(marks).empty());
+  EXPECT_EQ(problemsAfter([&] { marks(); DrawLine(72, 76, 90, 76, 3); }).size(), 3u) << "through א, ב and ג";
+  EXPECT_EQ(problemsAfter([&] { marks(); DrawLine(104, 70, 112, 70, 3); }).size(), 0u) << "over blanks only";
+  EXPECT_EQ(problemsAfter([&] { marks(); GotoCell(16, 10); WriteText(Cp("α")); }).size(), 1u) << "on ה";
+  EXPECT_EQ(problemsAfter([] { GotoCell(13, 10); WriteText(Cp("α")); }).size(), 1u) << "β missing";
+  EXPECT_EQ(problemsAfter([] { GotoCell(13, 10); WriteText(Cp("ββ")); }).size(), 1u) << "β for α";
+}
+
+}  // namespace
+}  // namespace trig
