@@ -3,7 +3,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "pages/page_engine.h"
+#include "pages/section.h"
 #include "screen/display.h"
+#include "shell/study_state.h"
 
 namespace {
 
@@ -50,6 +53,26 @@ void BM_CircleAndArc(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CircleAndArc);
+
+// A whole course page as a student sees it appear: frame, header, lines of
+// course text from txt.dat and the page's figure (page 29: seven labels,
+// four bars and the right triangle; page 82: a table grid of 14 lines).
+void BM_DrawCoursePage(benchmark::State& state) {
+  const trig::Section& section = state.range(0) < 43 ? trig::Section1() : trig::Section2();
+  trig::StudyState study(section);
+  study.courseFile.Open();
+  const trig::PageEntry* entry = nullptr;
+  for (const auto& e : section.pages)
+    if (e.page == state.range(0)) entry = &e;
+  trig::ResetScreen();
+  for (auto _ : state) {
+    study.page = entry->page;
+    trig::BeginPage(study);
+    trig::ShowPageLines(study, *entry);
+    trig::DrawPageMarks(study, *entry);
+  }
+}
+BENCHMARK(BM_DrawCoursePage)->Arg(29)->Arg(82);
 
 }  // namespace
 

@@ -34,11 +34,15 @@ constexpr uint8_t kDownArrow = 31;
 using Routine = void (*)();
 
 // The state BeginPage leaves before a drawing runs, without frame or text.
-void DrawOnFreshPage(Routine routine) {
+void FreshPage() {
   ResetScreen();
   EnterGraphics();
   SetPalette(2);
   SetTextColour(3);
+}
+
+void DrawOnFreshPage(Routine routine) {
+  FreshPage();
   routine();
 }
 
@@ -122,7 +126,8 @@ struct SegmentCase {
 
 TEST(FiguresTest, LineDrawnAfterLabelsStaysWhole) {
   const SegmentCase cases[] = {
-      {"common leg BA through \"B        A\" (A itself lies under AE)", section1::CommonLegFigure, 24, 132, 85, 132},
+      // A itself, x = 86, is repainted by the hypotenuses drawn after BA.
+      {"common leg BA through \"B        A\"", section1::CommonLegFigure, 24, 132, 85, 132},
       {"IH from I up to y = 45", section1::ThreePerpendicularsFigure, 93, 116, 93, 45},
       {"base CA through \"C           A\"", section2::GeneralTriangleFigure, 17, 68, 103, 68},
       {"altitude above beta", section2::GeneralTriangleFigure, 68, 33, 68, 39},
@@ -181,10 +186,7 @@ TEST(PageDrawingsTest, FunctionPagesPointColourTwoArrowsAtTheirSides) {
   };
   for (const ArrowPage& p : pages) {
     SCOPED_TRACE("page " + std::to_string(p.page));
-    ResetScreen();
-    EnterGraphics();
-    SetPalette(2);
-    SetTextColour(3);
+    FreshPage();
     section1::DrawPageDrawing(p.page);
     EXPECT_TRUE(CellShowsOnlyGlyph(p.first.column, p.first.row, p.first.code, 2));
     EXPECT_TRUE(CellShowsOnlyGlyph(p.second.column, p.second.row, p.second.code, 2));
@@ -236,7 +238,7 @@ TEST(PageDrawingsTest, QuadrantArcsGrowByQuarterTurnsFromThePositiveXAxis) {
   } pages[] = {{46, 90}, {47, 180}, {48, 270}, {49, 360}};
   for (const auto& p : pages) {
     SCOPED_TRACE("page " + std::to_string(p.page));
-    DrawOnFreshPage([] {});
+    FreshPage();
     section2::DrawPageDrawing(p.page);
     const std::vector<RingPixel> ring = RingPixels(2, 15);
     // The arc is the only colour-2 mark, and all of it lies on the ring.
@@ -334,10 +336,7 @@ TEST(PageDrawingsTest, Page82PutsOnePiInEachCellOfTheLowerBand) {
 // ---- Labels that clear what the text lines had -----------------------------
 
 TEST(PageDrawingsTest, Page72BlanksClearTheRowBetweenItsAlphas) {
-  ResetScreen();
-  EnterGraphics();
-  SetPalette(2);
-  SetTextColour(3);
+  FreshPage();
   GotoCell(2, 6);  // stands in for the text line of row 6
   WriteText(std::string(38, 'X'));
   section2::DrawPageDrawing(72);
@@ -376,10 +375,7 @@ TEST(PageDrawingsTest, OnlyPagesWithADrawingDrawAndAllLeaveColourThree) {
   for (const SectionPages& s : sections) {
     for (int page = s.first; page <= s.last; ++page) {
       SCOPED_TRACE("page " + std::to_string(page) + (s.first == 1 ? " of I" : " of II"));
-      ResetScreen();
-      EnterGraphics();
-      SetPalette(2);
-      SetTextColour(3);
+      FreshPage();
       s.draw(page);
       bool drew = false;
       for (const auto& row : Screen().pixels) {

@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# The real window under Xvfb: starts trig with no arguments on a display of
+# its own, types at it with real key presses (XTEST), and checks that the
+# window shows what the headless run shows for the same keys, at 4:3 with
+# equal rows, in two window sizes; that it sits at a prompt without using
+# the processor; and that ESC at the main menu ends it with status 0.
+#
+#   window_test.sh TRIG WINDOW_SHOT_CHECK
+#
+# Exits 77 (skipped) when Xvfb is not installed.
+
+set -u
+
+trig=${1:?usage: window_test.sh TRIG WINDOW_SHOT_CHECK}
+check=${2:?usage: window_test.sh TRIG WINDOW_SHOT_CHECK}
+
+if ! command -v Xvfb >/dev/null 2>&1; then
+  echo "SKIP: Xvfb is not installed"
+  exit 77
+fi
+for tool in xdotool import; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "FAIL: $tool is not installed (Debian packages xdotool and imagemagick)"
+    exit 1
+  fi
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/trig-window-test.XXXXXX")
+xvfb_pid=""
+trig_pid=""
+
+cleanup() {
+  # Only what this script started, by its process id.
+  if [[ -n "$trig_pid" ]] && kill -0 "$trig_pid" 2>/dev/null; then
+    kill -TERM "$trig_pid" 2>/dev/null
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+      kill -0 "$trig_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "$trig_pid" 2>/dev/null
+  fi
+  if [[ -n "$xvfb_pid" ]] && kill -0 "$xvfb_pid" 2>/dev/null; then
+    kill -TERM "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+fail() {
+  echo "FAIL: $*"
+  if [[ -s "$work/trig.err" ]]; then
+    echo "--- trig's stderr:"
+    cat "$work/trig.err"
+  fi
+  exit 1
+}
+
+# ---- A display of our own ------------------------------------------------
+
+for n in $(seq 99 120); do
+  [[ -e "/tmp/.X11-unix/X$n" || -e "/tmp/.X$n-lock" ]] && continue
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 1 50); do
+    if ! kill -0 "$xvfb_pid" 2>/dev/null; then break; fi
+    if DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
+      export DISPLAY=":$n"
+      break 2
+    fi
+    sleep 0.1
+  done
+  # Another server took the number meanwhile, or this one did not come up.
+  kill -TERM "$xvfb_pid" 2>/dev/null
+  wait "$xvfb_pid" 2>/dev/null
+  xvfb_pid=""
+done
+[[ -n "$xvfb_pid" ]] || fail "could not start Xvfb on any display from :99 to :120"
+
+# ---- What the headless mode shows ----------------------------------------
+
+# The title (the first shot, during the 3-second pause) and the course
+# description (the last shot with no keys), then the main menu (the last
+# shot after one key at the description).
+mkdir -p "$work/description" "$work/menu"
+"$trig" --headless --keys '' --shots "$work/description" >/dev/null 2>&1
+"$trig" --headless --keys 'x' --shots "$work/menu" >/dev/null 2>&1
+title_png="$work/description/0000.png"
+description_png=$(ls "$work/description"/*.png 2>/dev/null | sort | tail -n 1)
+menu_png=$(ls "$work/menu"/*.png 2>/dev/null | sort | tail -n 1)
+[[ -f "$title_png" && -n "$description_png" && -n "$menu_png" ]] ||
+  fail "the headless runs wrote no shots"
+
+# ---- The real window -------------------------------------------------------
+
+cd "$(dirname "$trig")" || fail "cannot enter $(dirname "$trig")"
+SDL_AUDIODRIVER=dummy "$trig" >"$work/trig.out" 2>"$work/trig.err" &
+trig_pid=$!
+
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Trigonometry$' 2>/dev/null | head -n 1)
+[[ -n "$window" ]] || fail "no window appeared within 20 s"
+
+# Xvfb has no window manager: give the window the keyboard focus directly.
+focused=""
+for _ in $(seq 1 20); do
+  xdotool windowfocus "$window" 2>/dev/null
+  if [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$window" ]]; then
+    focused=yes
+    break
+  fi
+  sleep 0.1
+done
+[[ -n "$focused" ]] || fail "could not give the window the keyboard focus"
+
+shot=0
+# Takes screenshots until the window shows `expected` (a headless PNG), or
+# `seconds` have passed; on failure the last check's findings are printed.
+wait_for_screen() {
+  local expected=$1 seconds=$2 what=$3
+  local deadline=$((SECONDS + seconds))
+  local file
+  while :; do
+    shot=$((shot + 1))
+    file="$work/window-$shot.ppm"
+    if import -window "$window" -depth 8 "ppm:$file" 2>/dev/null &&
+       "$check" "$expected" "$file" --quiet >/dev/null 2>&1; then
+      echo "ok: the window shows the $what"
+      "$check" "$expected" "$file" | sed 's/^/    /'
+      return 0
+    fi
+    if ((SECONDS >= deadline)); then
+      echo "the window does not show the $what; the last screenshot:"
+      [[ -f "$file" ]] && "$check" "$expected" "$file" | sed 's/^/    /'
+      return 1
+    fi
+    sleep 0.2
+  done
+}
+
+wait_for_screen "$title_png" 6 "title" || fail "title screen"
+wait_for_screen "$description_png" 10 "course description" || fail "course description"
+xdotool key x
+wait_for_screen "$menu_png" 10 "main menu" || fail "main menu"
+
+# At a prompt the program sleeps in its event wait: over three seconds at
+# the main menu (where only the cursor blinks) it may use at most 3% of one
+# processor. A loop that polls, or that repaints the whole window at every
+# blink, would use far more.
+ticks=$(getconf CLK_TCK)
+cpu() { awk '{print $14 + $15}' "/proc/$trig_pid/stat"; }
+before=$(cpu)
+sleep 3
+after=$(cpu)
+used_ms=$(( (after - before) * 1000 / ticks ))
+echo "ok?: ${used_ms} ms of processor time in 3 s at the main menu"
+((used_ms <= 90)) || fail "the program used ${used_ms} ms of processor time in 3 s at a prompt"
+
+# Letterboxed: wider than 4:3, and then taller.
+for size in "1000 600" "600 800"; do
+  read -r w h <<<"$size"
+  xdotool windowsize "$window" "$w" "$h"
+  wait_for_screen "$menu_png" 5 "main menu in a ${w}x${h} window" || fail "main menu at ${w}x${h}"
+  geometry=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ {print $2}')
+  [[ "$geometry" == "${w}x${h}" ]] || fail "the window is $geometry, not ${w}x${h}"
+done
+
+# ESC at the main menu ends the program with status 0, within a few seconds.
+xdotool key Escape
+for _ in $(seq 1 50); do
+  kill -0 "$trig_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$trig_pid" 2>/dev/null && fail "trig still runs 5 s after ESC at the main menu"
+wait "$trig_pid"
+status=$?
+trig_pid=""
+((status == 0)) || fail "trig ended with status $status after ESC, not 0"
+echo "ok: ESC at the main menu ended trig with status 0"
+echo "PASS"
+exit 0
