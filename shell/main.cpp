@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "screen/headless_host.h"
@@ -21,6 +22,14 @@ int RunHeadless(const std::string& script, const std::string& shots, const std::
   if (!keys) {
     std::fprintf(stderr, "trig: %s\n", error.c_str());
     return 2;
+  }
+  if (!shots.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(shots, ec);
+    if (ec) {
+      std::fprintf(stderr, "trig: cannot make the shots folder %s: %s\n", shots.c_str(), ec.message().c_str());
+      return 2;
+    }
   }
   trig::HeadlessHost host(std::move(*keys), shots, events);
   if (!host.ok()) {
@@ -56,8 +65,7 @@ int main(int argc, char** argv) {
   auto* keysOpt = app.add_option("--keys", keys,
                                  "Key script for --headless: characters, and names such as "
                                  "<enter> <esc> <f1> <left> <ctrl-a> <alt-x> <break> <lt>");
-  auto* shotsOpt = app.add_option("--shots", shots, "Folder for the numbered PNG and TXT shots")
-                       ->check(CLI::ExistingDirectory);
+  auto* shotsOpt = app.add_option("--shots", shots, "Folder for the numbered PNG and TXT shots (made if missing)");
   auto* eventsOpt = app.add_option("--events", events, "File for the pause, tone and exit events");
   keysOpt->needs(headlessFlag);
   shotsOpt->needs(headlessFlag);

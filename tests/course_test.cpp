@@ -321,6 +321,40 @@ TEST(ChapterCards, EveryCardHasItsNumberAndFrame) {
   }
 }
 
+TEST(PageLoop, HighlightBoxesOfPages54To56) {
+  struct Case {
+    const char* keys;
+    int left, right;
+    int alpha[4][2];
+  };
+  for (const Case& c : {Case{"x2354<enter>", 46, 202, {{15, 24}, {15, 25}, {15, 25}, {15, 25}}},
+                        Case{"x2355<enter>", 36, 182, {{14, 22}, {14, 22}, {14, 21}, {14, 21}}},
+                        Case{"x2356<enter>", 36, 172, {{14, 21}, {14, 21}, {14, 21}, {14, 21}}}}) {
+    const ScriptRun run = RunKeys(c.keys);
+    const DisplayModel& m = run.last();
+    for (int k = 0; k < 4; ++k) {
+      const int row = 7 + 4 * k;
+      const int top = 8 * row - 10;
+      const int bottom = 8 * row;
+      // The box edges: colour 3 inside (on the pixel lines with no text),
+      // black just outside.
+      EXPECT_EQ(m.pixels[top][c.left], 3) << c.keys << " row " << row;
+      EXPECT_EQ(m.pixels[top][c.right], 3) << c.keys << " row " << row;
+      EXPECT_EQ(m.pixels[top - 1][c.left], 0) << c.keys << " row " << row;
+      EXPECT_EQ(m.pixels[top][c.right + 1], 0) << c.keys << " row " << row;
+      EXPECT_EQ(m.pixels[bottom + 1][c.left + 5], 0) << c.keys << " row " << row;
+      for (int a : c.alpha[k]) {
+        EXPECT_EQ(TextAt(m, a, row, 1), "α") << c.keys << " row " << row;
+        // α by exclusive-or on the box: its strokes are dark.
+        int dark = 0;
+        for (int y = 8 * (row - 1); y < 8 * row; ++y)
+          for (int x = 8 * (a - 1); x < 8 * a; ++x) dark += m.pixels[y][x] == 0;
+        EXPECT_GT(dark, 4) << c.keys << " row " << row;
+      }
+    }
+  }
+}
+
 TEST(ChapterIndex, MapsWrongNumbersAnd99) {
   struct Case {
     const char* keys;

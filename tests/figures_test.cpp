@@ -150,8 +150,10 @@ TEST(FiguresTest, LineDrawnAfterLabelsStaysWhole) {
 
 TEST(FiguresTest, ThreePerpendicularsIHShowsNothingAboveY45) {
   DrawOnFreshPage(section1::ThreePerpendicularsFigure);
-  // Above y = 45 the column x = 93 shows only the H of cell (12,6), rows
-  // 40 to 44, and the empty cell above it, rows 32 to 39.
+  // IH stops at y = 45, inside the cell of H (12,6), which was written
+  // before it: above that the column x = 93 shows only the H's own ink and
+  // the empty cell above it. (The course font's H has its right stroke in
+  // this column, so the exact end among rows 40 to 46 is hidden by the H.)
   const GlyphRows& h = Glyph('H');
   for (int y = 32; y < 45; ++y) {
     const bool ink = y >= 40 && (h[y - 40] & (0x80 >> (93 - 88))) != 0;

@@ -29,12 +29,20 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/trig-window-test.XXXXXX")
 xvfb_pid=""
 trig_pid=""
 
+# True while the process runs (an ended child stays a zombie until waited
+# for, and kill -0 would still find it).
+running() {
+  local state
+  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 1
+  [[ -n "$state" && "$state" != Z ]]
+}
+
 cleanup() {
   # Only what this script started, by its process id.
-  if [[ -n "$trig_pid" ]] && kill -0 "$trig_pid" 2>/dev/null; then
+  if [[ -n "$trig_pid" ]] && running "$trig_pid"; then
     kill -TERM "$trig_pid" 2>/dev/null
     for _ in 1 2 3 4 5 6 7 8 9 10; do
-      kill -0 "$trig_pid" 2>/dev/null || break
+      running "$trig_pid" || break
       sleep 0.1
     done
     kill -KILL "$trig_pid" 2>/dev/null
@@ -153,11 +161,13 @@ before=$(cpu)
 sleep 3
 after=$(cpu)
 used_ms=$(( (after - before) * 1000 / ticks ))
-echo "ok?: ${used_ms} ms of processor time in 3 s at the main menu"
 ((used_ms <= 90)) || fail "the program used ${used_ms} ms of processor time in 3 s at a prompt"
+echo "ok: ${used_ms} ms of processor time in 3 s at the main menu"
 
-# Letterboxed: wider than 4:3, and then taller.
-for size in "1000 600" "600 800"; do
+# Letterboxed: wider than 4:3, and then taller (at a width that still
+# gives every text column at least one window column).
+xdotool windowmove "$window" 0 0
+for size in "1000 600" "880 1000"; do
   read -r w h <<<"$size"
   xdotool windowsize "$window" "$w" "$h"
   wait_for_screen "$menu_png" 5 "main menu in a ${w}x${h} window" || fail "main menu at ${w}x${h}"
@@ -168,10 +178,10 @@ done
 # ESC at the main menu ends the program with status 0, within a few seconds.
 xdotool key Escape
 for _ in $(seq 1 50); do
-  kill -0 "$trig_pid" 2>/dev/null || break
+  running "$trig_pid" || break
   sleep 0.1
 done
-kill -0 "$trig_pid" 2>/dev/null && fail "trig still runs 5 s after ESC at the main menu"
+running "$trig_pid" && fail "trig still runs 5 s after ESC at the main menu"
 wait "$trig_pid"
 status=$?
 trig_pid=""
