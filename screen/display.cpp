@@ -464,8 +464,10 @@ void TextAtPixel(int x, int y, std::string_view s) {
         if ((g[gy] >> (7 - gx)) & 1) PutPixelAbsolute(x0 + gx, y + gy, g_screen.penColour);
       }
     }
-    // A string drawn exactly on the cell grid counts as written there.
-    if (x0 % 8 == 0 && y % 8 == 0 && x0 >= 0 && y >= 0 && x0 / 8 < kGfxCols && y / 8 < kRows) {
+    // A character drawn exactly on the cell grid counts as written there;
+    // a blank paints nothing here, so the cell keeps what it showed.
+    const bool hasInk = std::any_of(g.begin(), g.end(), [](uint8_t row) { return row != 0; });
+    if (hasInk && x0 % 8 == 0 && y % 8 == 0 && x0 >= 0 && y >= 0 && x0 / 8 < kGfxCols && y / 8 < kRows) {
       g_screen.cellChars[y / 8][x0 / 8] = c;
     }
   }

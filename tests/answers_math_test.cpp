@@ -222,8 +222,10 @@ Worked RadianAnswer(const DrillQuestion& q) {
   size_t afterNumber = pos;
   const auto number = NumberAt(line, afterNumber);
   if (!number) return Fail("no number");
-  if (At(line, afterNumber) == kDegree) return {*number * kCoursePi / 180, {}};
-  return {*number * 180 / kCoursePi, {}};
+  // The course's convention: π as 3.14, radians cut (not rounded) to two
+  // decimals, degrees rounded to whole degrees.
+  if (At(line, afterNumber) == kDegree) return {std::floor(*number * kCoursePi / 180 * 100 + 1e-9) / 100, {}};
+  return {std::round(*number * 180 / kCoursePi), {}};
 }
 
 // The stored answer as a number, and the size of one unit of its last
@@ -252,12 +254,13 @@ TEST(AnswersMathTest, EveryStoredAnswerFollowsFromItsQuestion) {
     // How far from the worked value a stored answer may lie, in units of its
     // last decimal place: table values are correctly rounded; quadrants and
     // reductions are exact; computed lengths, areas and angles may differ by
-    // the rounding of the tables and of the steps the course works with.
+    // the rounding of the tables and of the steps the course works with;
+    // radians and degrees follow the course's convention exactly.
     double tolerance;
   };
   const BankCheck kChecks[] = {
       {23, Kind::kTable, 0.5},    {31, Kind::kRightTriangle, 1.5}, {57, Kind::kQuadrants, 0},
-      {67, Kind::kTriangle, 1.5}, {76, Kind::kTriangle, 1.5},      {83, Kind::kRadians, 1.5},
+      {67, Kind::kTriangle, 1.5}, {76, Kind::kTriangle, 1.5},      {83, Kind::kRadians, 0},
   };
   for (const DrillPageData& page : DrillPages()) {
     const BankCheck* check = nullptr;

@@ -522,3 +522,49 @@ TEST(CourseFile, DamagedOrMissingFilesGiveAMessageAndTheMainMenu) {
 
 }  // namespace
 }  // namespace trig
+
+#include "drills/answers.h"
+
+namespace trig {
+namespace {
+
+// The scores shown after each verdict of a run, in order.
+std::vector<std::string> ScoresShown(const ScriptRun& run) {
+  // A score stays on screen from its verdict until the rows are cleared.
+  std::vector<std::string> scores;
+  bool shown = false;
+  for (const auto& s : run.shots) {
+    const bool has = s.mode == Mode::kGraphics && TextAt(s, 6, 22, 5) == ":ןויצ";
+    if (has && !shown) {
+      std::string score = TextAt(s, 3, 22, 3);
+      score.erase(score.find_last_not_of(' ') + 1);
+      scores.push_back(score);
+    }
+    shown = has;
+  }
+  return scores;
+}
+
+TEST(StudyState, DrillCountsLiveAndDieWithTheSection) {
+  ResetQuestionSequence();
+  // Question 1 of page 23 answered right, then the section left and entered
+  // again: the next answer, wrong, scores 0 and not 50.
+  const ScriptRun run = RunKeys(
+      "x1323<enter>0.9411<enter><enter>0"   // right: 100; leave the drill and the pages
+      "9"                                   // back to the main menu
+      "1323<enter><enter><enter>0"          // Section I again: a blank answer
+      "9"
+      "2383<enter><enter>");                // Section II: its own count
+  EXPECT_EQ(ScoresShown(run), (std::vector<std::string>{"100", "0", "0"}));
+}
+
+TEST(StudyState, CountsSurviveReturnsToTheSectionMenu) {
+  ResetQuestionSequence();
+  const ScriptRun run = RunKeys(
+      "x1323<enter>0.9411<enter><enter>0"   // right: 100
+      "323<enter><enter>");                 // same visit of the section, wrong: 50
+  EXPECT_EQ(ScoresShown(run), (std::vector<std::string>{"100", "50"}));
+}
+
+}  // namespace
+}  // namespace trig

@@ -161,14 +161,14 @@ TEST_F(DrillsTest, LineEditorEditsInsertOnlyAndEndsOnItsKeys) {
       {"eight digits: the eighth replaces the seventh", kBlanks, 7, 'x', "12345678<enter>",
        "1234568", 'x', 7, 168, 232},
       {"a then b into an empty text", "", 7, 'x', "ab<enter>", "ba", 'x', 2, 168, 232},
-      {"Left at position 1 changes nothing", "12     ", 7, 'x', "<left>9<enter>", "912    ", 'x',
-       2, 168, 232},
+      {"Left at position 1 changes nothing", "12     ", 7, 'x', "<left>9<enter>", "912    ", 'x', 2,
+       168, 232},
       {"Right stops on the last character", "ab", 7, 'x', "<right><right>x<enter>", "axb", 'x', 3,
        176, 232},
       {"Right stops at the maximum length", "abc", 3, 'x', "<right><right><right>x<enter>", "abx",
        'x', 3, 184, 200},
-      {"Delete at position 1 redraws from the first character", "12     ", 7, 'x',
-       "<del><enter>", "2     ", 'x', 1, 168, 232},
+      {"Delete at position 1 redraws from the first character", "12     ", 7, 'x', "<del><enter>",
+       "2     ", 'x', 1, 168, 232},
       {"Delete past the end of the text", "", 7, 'x', "<del><enter>", "", 'x', 1, 168, 232},
       {"Backspace, Tab, Home, End, Up and Down do nothing", kBlanks, 7, 'x',
        "1<bksp><tab><home><end><up><down>2<enter>", "12     ", 'x', 3, 168, 232},
@@ -193,6 +193,7 @@ TEST_F(DrillsTest, LineEditorEditsInsertOnlyAndEndsOnItsKeys) {
     EnterGraphics();
     SetSolidFill(2);
     FillBar(kPaintLeft, kTop, kPaintRight, kBottom);
+    SetSolidFill(3);  // as the program always has it
     ScriptHost host(c.keys);
     SetHost(&host);
     std::string text = c.text;
@@ -260,6 +261,11 @@ TEST_F(DrillsTest, AnswerIsTheFieldTextComparedByteForByte) {
       {"F1 takes the text as typed", "0.5<f1>", "0.5", "0.5", true},
       {"an eighth character replaces the seventh", "12345678<enter>", "1234568", "1234568", true},
   };
+  // The field as WriteText draws it, for comparison with the editor's screen.
+  EnterGraphics();
+  GotoCell(20, 19);
+  WriteText(">_______<");
+  const DisplayModel field = Screen();
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     ResetScreen();
@@ -274,7 +280,10 @@ TEST_F(DrillsTest, AnswerIsTheFieldTextComparedByteForByte) {
     EXPECT_EQ(state.fieldCol, 20);
     EXPECT_EQ(state.fieldRow, 19);
     ASSERT_FALSE(host.waits.empty());
-    EXPECT_EQ(Cells(host.waits.front(), 20, 19, 9), ">_______<");
+    int differing = 0;  // cells 20 to 28 of row 19 before the first key
+    for (int y = kTop; y <= kBottom; ++y)
+      for (int x = 152; x < 224; ++x) differing += host.waits[0].pixels[y][x] != field.pixels[y][x];
+    EXPECT_EQ(differing, 0);
     EXPECT_EQ(state.typedAnswer.str(), c.typed);
     EXPECT_EQ(state.attemptCount, 1);
     EXPECT_EQ(state.correctCount, c.right ? 1 : 0);
@@ -343,8 +352,7 @@ TEST_F(DrillsTest, ScoreVerdictBoxAndRightAnswerLine) {
       EXPECT_EQ(Cells(m, 3, 18, 6), Cp("╔════╗"));
       EXPECT_EQ(Cells(m, 3, 19, 6), Cp(right ? "║ןוכנ║" : "║תועט║"));
       EXPECT_EQ(Cells(m, 3, 20, 6), Cp("╚════╝"));
-      EXPECT_EQ(Cells(m, 20, 22, 18),
-                right ? std::string(18, ' ') : Cp("0.25 :הנוכנ הבושת") + " ");
+      EXPECT_EQ(Cells(m, 20, 22, 18), right ? std::string(18, ' ') : Cp("0.25 :הנוכנ הבושת") + " ");
     }
     EXPECT_EQ(state.attemptCount, static_cast<int>(c.verdicts.size()));
   }
@@ -406,7 +414,7 @@ TEST_F(DrillsTest, DrillPromptAsksAgainOnlyOnOne) {
     const char* what;
     std::string keys;  // after the first answer
     int questions;
-    int16_t page;      // after the navigation prompt
+    int16_t page;  // after the navigation prompt
     uint8_t menuKey;
   };
   const Case kCases[] = {
@@ -439,7 +447,8 @@ TEST_F(DrillsTest, DrillPromptAsksAgainOnlyOnOne) {
     // While the drill prompt waits, rows 16 to 23 hold nothing but it.
     ASSERT_GE(host.waits.size(), 2u);
     const DisplayModel& atPrompt = host.waits[1];
-    for (int row = 16; row <= 22; ++row) EXPECT_EQ(Cells(atPrompt, 2, row, 38), std::string(38, ' '));
+    for (int row = 16; row <= 22; ++row)
+      EXPECT_EQ(Cells(atPrompt, 2, row, 38), std::string(38, ' '));
     EXPECT_EQ(Cells(atPrompt, 2, 23, 38), std::string(6, ' ') + kPrompt + std::string(4, ' '));
   }
 }

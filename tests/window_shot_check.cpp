@@ -270,7 +270,7 @@ int main(int argc, char** argv) {
   if (ax.ok) ay = MeasureAxis(e, s, true, gy, ax);
   if (!ay.ok || !ax.ok) {
     std::snprintf(msg, sizeof msg,
-                  "the picture's edges are not where a 4:3 fit puts them (%d row edges, %d column edges found)",
+                  "the expected picture is not where a 4:3 fit puts it: another screen, or other geometry (%d row edges, %d column edges found)",
                   ay.edges, ax.edges);
     fail(msg);
   } else {

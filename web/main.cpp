@@ -1,0 +1,40 @@
+// The course in a browser: the entry point of the WebAssembly build, and
+// the functions the page (web/trig.js) calls.
+
+#include <emscripten.h>
+
+#include <cstdint>
+
+#include "shell/program.h"
+#include "web/web_host.h"
+
+namespace {
+
+trig::WebHost g_host;
+
+}  // namespace
+
+extern "C" {
+
+// A keydown from the page; returns a trig::WebKeyResult.
+EMSCRIPTEN_KEEPALIVE int trig_key_down(const char* key, const char* code, int mods) {
+  return static_cast<int>(
+      trig::HandleBrowserKey(key, code, static_cast<unsigned>(mods), g_host.pendingCodes()));
+}
+
+// The frame last handed to the page, at native size, for tests and tools:
+// RGBA bytes row by row, its size, and how many frames there have been.
+EMSCRIPTEN_KEEPALIVE const uint8_t* trig_frame_rgba() { return g_host.rgba().data(); }
+EMSCRIPTEN_KEEPALIVE int trig_frame_width() { return g_host.width(); }
+EMSCRIPTEN_KEEPALIVE int trig_frame_height() { return g_host.height(); }
+EMSCRIPTEN_KEEPALIVE double trig_frame_count() { return static_cast<double>(g_host.frameCount()); }
+
+}  // extern "C"
+
+int main() {
+  trig::SetHost(&g_host);
+  const int status = trig::RunProgram();
+  g_host.Finish(status);
+  trig::SetHost(nullptr);
+  return status;
+}
