@@ -5,57 +5,46 @@
 
 #include "pages/page_engine.h"
 #include "screen/display.h"
+#include "screen/display_list.h"
 
 namespace trig {
 
 namespace {
 
-struct PlacedText {
-  int column;
-  int row;
-  std::string_view text;
-};
-
 // clang-format off
-constexpr PlacedText kCardFrame[] = {
-    {7, 10, "╔═════════════════════════╗"},
-    {6, 11, "╔╝                         ╚╗"},
-    {6, 12, "║           -   ק  ר  פ     ║"},
-    {6, 13, "╚╗                         ╔╝"},
-    {7, 14, "╠═════════════════════════╣"},
-    {6, 15, "╔╝                         ╚╗"},
-    {6, 16, "║                           ║"},
-    {6, 17, "║                           ║"},
-    {6, 18, "║                           ║"},
-    {6, 19, "╚╗                         ╔╝"},
-    {7, 20, "╚═════════════════════════╝"},
+constexpr Step kCardFrame[] = {
+    Label(7, 10, "╔═════════════════════════╗"),
+    Label(6, 11, "╔╝                         ╚╗"),
+    Label(6, 12, "║           -   ק  ר  פ     ║"),
+    Label(6, 13, "╚╗                         ╔╝"),
+    Label(7, 14, "╠═════════════════════════╣"),
+    Label(6, 15, "╔╝                         ╚╗"),
+    Label(6, 16, "║                           ║"),
+    Label(6, 17, "║                           ║"),
+    Label(6, 18, "║                           ║"),
+    Label(6, 19, "╚╗                         ╔╝"),
+    Label(7, 20, "╚═════════════════════════╝"),
 };
 
+// The number, then one or two name lines (an empty label, which draws
+// nothing, where the chapter has one name line).
 struct Card {
-  PlacedText number;
-  PlacedText name1;
-  PlacedText name2;  // empty text: the chapter has one name line
+  Step lines[3];
 };
 
 constexpr Card kCards[8] = {
-    {{7, 12, "       1"}, {7, 16, "      ת ו י צ ק נ ו פ"}, {7, 18, " ת ו י ר ט מ ו נ ו ג י ר ט"}},
-    {{7, 12, "       2"}, {7, 17, " ם י ש ל ו ש מ   ן ו ר ת פ"}, {0, 0, ""}},
-    {{7, 12, "       3"}, {8, 16, "     ן י ב   ם י ר ש ק"}, {8, 18, "     ת ו י צ ק נ ו פ ה"}},
-    {{7, 12, "       4"}, {9, 16, "    י כ ר ע   ם ו ח ת"}, {9, 18, "    ת ו י צ ק נ ו פ ה"}},
-    {{8, 12, "       5"}, {8, 17, "ת ו ד ח ו י מ   ת ו י ו ז"}, {0, 0, ""}},
-    {{8, 12, "       6"}, {8, 16, "    ג ש ו מ   ת ב ח ר ה"}, {8, 18, "      ה י צ ק נ ו פ ה"}},
-    {{8, 12, "       7"}, {8, 17, "     י ל ל כ   ש ל ו ש מ"}, {0, 0, ""}},
-    {{8, 12, "       8"}, {8, 16, " ת י ל ג ע מ   ה ד י ד מ"}, {8, 18, "     ת ו י ו ז   ל ש"}},
+    {{Label(7, 12, "       1"), Label(7, 16, "      ת ו י צ ק נ ו פ"), Label(7, 18, " ת ו י ר ט מ ו נ ו ג י ר ט")}},
+    {{Label(7, 12, "       2"), Label(7, 17, " ם י ש ל ו ש מ   ן ו ר ת פ"), Label(0, 0, "")}},
+    {{Label(7, 12, "       3"), Label(8, 16, "     ן י ב   ם י ר ש ק"), Label(8, 18, "     ת ו י צ ק נ ו פ ה")}},
+    {{Label(7, 12, "       4"), Label(9, 16, "    י כ ר ע   ם ו ח ת"), Label(9, 18, "    ת ו י צ ק נ ו פ ה")}},
+    {{Label(8, 12, "       5"), Label(8, 17, "ת ו ד ח ו י מ   ת ו י ו ז"), Label(0, 0, "")}},
+    {{Label(8, 12, "       6"), Label(8, 16, "    ג ש ו מ   ת ב ח ר ה"), Label(8, 18, "      ה י צ ק נ ו פ ה")}},
+    {{Label(8, 12, "       7"), Label(8, 17, "     י ל ל כ   ש ל ו ש מ"), Label(0, 0, "")}},
+    {{Label(8, 12, "       8"), Label(8, 16, " ת י ל ג ע מ   ה ד י ד מ"), Label(8, 18, "     ת ו י ו ז   ל ש")}},
 };
 // clang-format on
 
 constexpr int kCardPauseMs = 2750;
-
-void Write(const PlacedText& t) {
-  if (t.text.empty()) return;
-  GotoCell(t.column, t.row);
-  WriteText(Cp(t.text));
-}
 
 }  // namespace
 
@@ -65,7 +54,7 @@ void DrawCardFrame() {
   FillWindow(2);
   // No colour is set here: every path to a card leaves a text attribute
   // whose two low bits select colour 3.
-  for (const PlacedText& line : kCardFrame) Write(line);
+  Draw(kCardFrame);
 }
 
 void ShowChapterCard(int chapter) {
@@ -73,9 +62,7 @@ void ShowChapterCard(int chapter) {
   const Card& card = kCards[chapter - 1];
   DrawCardFrame();
   SetTextColour(3);
-  Write(card.number);
-  Write(card.name1);
-  Write(card.name2);
+  Draw(card.lines);
   Pause(kCardPauseMs);
 }
 

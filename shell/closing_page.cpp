@@ -4,35 +4,30 @@
 
 #include "pages/page_engine.h"
 #include "screen/display.h"
+#include "screen/display_list.h"
 
 namespace trig {
 
 namespace {
-
-struct PlacedText {
-  int column;
-  int row;
-  std::string_view text;
-};
 
 // 36 characters; the title keeps its first 25: twelve blanks, the word for
 // trigonometry and one blank, so the word ends next to the chapter label.
 constexpr std::string_view kTitle = "            הירטמונוגירט            ";
 
 // clang-format off
-constexpr PlacedText kFarewell[] = {
-    {2, 6, "    תקפהו דומילהמ תנהנ יכ הווקת ונא"},
-    {2, 8, "             .הז סרוקב רמוחהמ תלעות"},
-    {2, 11, "          אצמת ףסונ ןווגמו בר רמוח"},
-    {2, 13, "          - לש םיבשחוממה םיסרוקב"},
+constexpr Step kFarewell[] = {
+    Label(2, 6, "    תקפהו דומילהמ תנהנ יכ הווקת ונא"),
+    Label(2, 8, "             .הז סרוקב רמוחהמ תלעות"),
+    Label(2, 11, "          אצמת ףסונ ןווגמו בר רמוח"),
+    Label(2, 13, "          - לש םיבשחוממה םיסרוקב"),
 };
 
 // The course's name, free software, and where the course comes from, as on
 // the title screen, in 14, 12 and 15 characters.
-constexpr PlacedText kImprint[] = {
-    {5, 17, " הירטמונוגירט "},    // טריגונומטריה
-    {5, 18, "   חותפ דוק "},       // קוד פתוח
-    {5, 19, "ןשי סרוקמ רזחוש"},    // שוחזר מקורס ישן
+constexpr Step kImprint[] = {
+    Label(5, 17, " הירטמונוגירט "),    // טריגונומטריה
+    Label(5, 18, "   חותפ דוק "),       // קוד פתוח
+    Label(5, 19, "ןשי סרוקמ רזחוש"),    // שוחזר מקורס ישן
 };
 // clang-format on
 
@@ -41,17 +36,11 @@ constexpr PlacedText kImprint[] = {
 void ClosingPage(StudyState& state) {
   state.chapterTitle = Cp(kTitle);
   BeginPage(state);
-  for (const PlacedText& t : kFarewell) {
-    GotoCell(t.column, t.row);
-    WriteText(Cp(t.text));
-  }
+  Draw(kFarewell);
   SetWindow(21, 124, 173, 154);
   FillWindow(3);
   SetTextColour(31);
-  for (const PlacedText& t : kImprint) {
-    GotoCell(t.column, t.row);
-    WriteText(Cp(t.text));
-  }
+  Draw(kImprint);
   AwaitPageKey(state);
   EnterTextMode();
 }

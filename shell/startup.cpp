@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "screen/display.h"
+#include "screen/display_list.h"
 #include "screen/host.h"
 #include "shell/program.h"
 #include "shell/section_driver.h"
@@ -30,33 +31,27 @@ constexpr SweepSegment kSweep[] = {
     {false, 8, 16, 2}, {false, 24, 32, 1}, {false, 40, 48, 0},
 };
 
-struct PlacedLiteral {
-  int row;
-  int column;
-  std::string_view text;
-};
-
 // clang-format off
-constexpr PlacedLiteral kTitleBox[] = {
-    {10, 10, "╔═══════════════════════════╗"},
-    {11, 10, "║                           ║"},
-    {12, 10, "║  ה י ר ט מ ו נ ו ג י ר ט  ║"},
-    {13, 10, "║                           ║"},
-    {14, 9, "╔╩═══════════════════════════╩╗"},
-    {15, 9, "║                             ║"},
-    {16, 9, "║                             ║"},
-    {17, 9, "║                             ║"},
-    {18, 9, "║                             ║"},
-    {19, 9, "║                             ║"},
-    {20, 9, "╚═════════════════════════════╝"},
+constexpr Step kTitleBox[] = {
+    Label(10, 10, "╔═══════════════════════════╗"),
+    Label(10, 11, "║                           ║"),
+    Label(10, 12, "║  ה י ר ט מ ו נ ו ג י ר ט  ║"),
+    Label(10, 13, "║                           ║"),
+    Label(9, 14, "╔╩═══════════════════════════╩╗"),
+    Label(9, 15, "║                             ║"),
+    Label(9, 16, "║                             ║"),
+    Label(9, 17, "║                             ║"),
+    Label(9, 18, "║                             ║"),
+    Label(9, 19, "║                             ║"),
+    Label(9, 20, "╚═════════════════════════════╝"),
 };
 
 // The imprint on the yellow panel: the course's name, free software with
 // the year, and where the course comes from.
-constexpr PlacedLiteral kImprint[] = {
-    {16, 15, "  ב-א הירטמונוגירט"},   // טריגונומטריה א-ב
-    {17, 15, "    2026 ,ישפוח"},       // חופשי, 2026
-    {18, 15, "  .ןשי סרוקמ רזחוש"},   // שוחזר מקורס ישן.
+constexpr Step kImprint[] = {
+    Label(15, 16, "  ב-א הירטמונוגירט"),   // טריגונומטריה א-ב
+    Label(15, 17, "    2026 ,ישפוח"),       // חופשי, 2026
+    Label(15, 18, "  .ןשי סרוקמ רזחוש"),   // שוחזר מקורס ישן.
 };
 
 constexpr std::string_view kDescriptionFrameRow =
@@ -104,11 +99,6 @@ constexpr std::string_view kMainMenu[] = {
 
 constexpr std::string_view kLeaveHint = " האיציל ESC שקה";
 
-void WritePlaced(const PlacedLiteral& item) {
-  GotoCell(item.column, item.row);
-  WriteText(Cp(item.text));
-}
-
 void OpeningSweep() {
   Host* host = CurrentHost();
   for (int i = 1; i <= 320; ++i) {
@@ -146,11 +136,11 @@ void StartUp() {
   SetTextColour(3);
   FillWindow(3);
   OpeningSweep();
-  for (const PlacedLiteral& line : kTitleBox) WritePlaced(line);
+  Draw(kTitleBox);
   SetWindow(122, 116, 260, 148);
   FillWindow(3);
   SetTextColour(31);
-  for (const PlacedLiteral& line : kImprint) WritePlaced(line);
+  Draw(kImprint);
   Pause(3000);
   CourseDescription();
   SetTextColour(3);

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "content/display_list.h"
+#include "screen/display_list.h"
 #include "content/section1/figures.h"
 
 namespace trig::section1 {

@@ -1,6 +1,6 @@
 #include "content/section1/figures.h"
 
-#include "content/display_list.h"
+#include "screen/display_list.h"
 
 namespace trig::section1 {
 

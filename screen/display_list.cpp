@@ -1,4 +1,4 @@
-#include "content/display_list.h"
+#include "screen/display_list.h"
 
 #include "screen/display.h"
 
