@@ -39,6 +39,7 @@ var trigPage = (function () {
     state: 'loading',
     frames: 0,             // frames with new pixels shown so far
     firstFrameAt: null,    // performance.now() of the first one
+    frameTimes: [],        // performance.now() of each
     keyWaits: 0,           // times the program began to wait for a key
     keysTaken: 0,          // keydowns that gave the course something
     keyToFrameMs: [],      // keydown to the next canvas update, per update
@@ -266,6 +267,7 @@ var trigPage = (function () {
       compose();
       const at = performance.now();
       page.frames = frame;
+      page.frameTimes.push(at);
       if (page.firstFrameAt === null) {
         page.firstFrameAt = at;
         if (page.state === 'loading') notice.hidden = true;
