@@ -228,6 +228,23 @@ TEST_P(SectionLayout, NoDrawingSpoilsTheText) {
   EXPECT_TRUE(f.problems.empty()) << f.problems.size() << " problems:\n" << all.str();
 }
 
+// Two lines of a page on one row would overwrite each other cell by cell;
+// a page builds a row from two records only where it means to.
+TEST(Layout, EveryLineOfAPageHasItsOwnRow) {
+  constexpr std::pair<int, int> kSharedRows[] = {{0, 0}};  // (page, row); none so far
+  std::map<std::pair<int, int>, int> seen;
+  std::ostringstream twice;
+  for (const coursec::CompiledLine& line : Compiled().lines) {
+    if (++seen[{line.page, line.row}] != 2) continue;
+    if (std::find(std::begin(kSharedRows), std::end(kSharedRows), std::pair{line.page, line.row}) !=
+        std::end(kSharedRows)) {
+      continue;
+    }
+    twice << "page " << line.page << " row " << line.row << "\n";
+  }
+  EXPECT_TRUE(twice.str().empty()) << twice.str();
+}
+
 INSTANTIATE_TEST_SUITE_P(BothSections, SectionLayout, ::testing::Values(1, 2));
 
 // The check itself must see the faults it is there for: a line through a
