@@ -10,7 +10,11 @@ packages=(build-essential cmake ninja-build pkg-config
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(googletest libgtest-dev libbenchmark-dev
              xvfb xdotool x11-utils imagemagick
-             emscripten nodejs npm chromium)
+             emscripten chromium)
+  # Node.js may come from elsewhere than Debian (with its own npm); only
+  # ask for Debian's when there is none.
+  command -v node >/dev/null || packages+=(nodejs)
+  command -v npm >/dev/null || packages+=(npm)
 fi
 
 missing=()
