@@ -18,6 +18,9 @@
 //    it has been handled;
 //  - says when the course has ended and offers to start again.
 // For tests it records when frames, keys and tone requests happened.
+//
+// Emscripten's JavaScript minifier renames local names but not shorthand
+// object properties, so every object here spells out `name: value`.
 
 var trigPage = (function () {
   'use strict';
@@ -39,22 +42,30 @@ var trigPage = (function () {
     state: 'loading',
     frames: 0,             // frames with new pixels shown so far
     firstFrameAt: null,    // performance.now() of the first one
-    frameTimes: [],        // performance.now() of each
+    presentTimes: [],      // performance.now() of every update: pixels or cursor
     keyWaits: 0,           // times the program began to wait for a key
     keysTaken: 0,          // keydowns that gave the course something
-    keyToFrameMs: [],      // keydown to the next canvas update, per update
+    keyToFrameMs: [],      // keydown to the next update of canvas or cursor
     keyToPaintMs: [],      // keydown to the animation frame after that update
     sounds: [],            // speaker requests: {at, hz}; hz 0 is silence
     audio: [],             // when each request reached WebAudio: {at, hz, state}
     status: null,          // the exit status, once the course has ended
   };
 
+  // The records above keep their last this many entries.
+  const kRecordLength = 10000;
+  function remember(list, value) {
+    list.push(value);
+    if (list.length > kRecordLength) list.shift();
+  }
+
   const el = (id) => document.getElementById(id);
   const view = el('view');
   const viewCtx = view.getContext('2d', { alpha: false });
   const cursor = el('cursor');
   const notice = el('notice');
-  const noticeText = el('notice-text');
+  const noticeHe = el('notice-he');
+  const noticeEn = el('notice-en');
   const again = el('again');
 
   // The frame at native size, and its whole-number enlargement.
@@ -89,7 +100,7 @@ var trigPage = (function () {
       h = Math.min(oh, Math.round(ow * 3 / 4));
     }
     // Whole device pixels from the corner, so the canvas is not resampled.
-    rect = { x: Math.floor((ow - w) / 2), y: Math.floor((oh - h) / 2), w, h };
+    rect = { x: Math.floor((ow - w) / 2), y: Math.floor((oh - h) / 2), w: w, h: h };
     view.width = w;
     view.height = h;
     view.style.left = rect.x / dpr + 'px';
@@ -121,7 +132,9 @@ var trigPage = (function () {
   // The underline cursor on the cell's last two pixel rows, in the cell's
   // foreground colour; it blinks by CSS (#cursor in index.html).
   function placeCursor() {
-    const { col, row, rgb } = cursorCell;
+    const col = cursorCell.col;
+    const row = cursorCell.row;
+    const rgb = cursorCell.rgb;
     if (col === 0 || native.width === 0 || page.state === 'done') {
       cursor.hidden = true;
       return;
@@ -136,8 +149,9 @@ var trigPage = (function () {
     cursor.hidden = false;
   }
 
-  function showNotice(text, withButton) {
-    noticeText.textContent = text;
+  function showNotice(hebrew, english, withButton) {
+    noticeHe.textContent = hebrew;
+    noticeEn.textContent = english;
     again.hidden = !withButton;
     notice.hidden = false;
     if (withButton) again.focus();
@@ -213,7 +227,7 @@ var trigPage = (function () {
         }, kAudioIdleMs);
       }
     }
-    page.audio.push({ at: performance.now(), hz: wantHz, state: ctx.state });
+    remember(page.audio, { at: performance.now(), hz: wantHz, state: ctx.state });
   }
 
   // ---- Keys ---------------------------------------------------------------
@@ -233,7 +247,8 @@ var trigPage = (function () {
       return;
     }
     page.keysTaken++;
-    if (keyAt === null) keyAt = at;
+    // Timed only when the program is waiting for it, not queued behind a pause.
+    if (keyAt === null && page.state === 'key') keyAt = at;
     if (wakeForKey !== null) wakeForKey();
     if (result !== kBreak) queueAudioSetup();
   }
@@ -265,22 +280,22 @@ var trigPage = (function () {
       nativeImage.data.set(pixels);
       nativeCtx.putImageData(nativeImage, 0, 0);
       compose();
-      const at = performance.now();
       page.frames = frame;
-      page.frameTimes.push(at);
       if (page.firstFrameAt === null) {
-        page.firstFrameAt = at;
-        if (page.state === 'loading') notice.hidden = true;
-      }
-      if (keyAt !== null) {
-        const since = keyAt;
-        page.keyToFrameMs.push(at - since);
-        requestAnimationFrame(() => page.keyToPaintMs.push(performance.now() - since));
-        keyAt = null;
+        page.firstFrameAt = performance.now();
+        notice.hidden = true;
       }
     }
-    cursorCell = { col, row, rgb };
+    cursorCell = { col: col, row: row, rgb: rgb };
     placeCursor();
+    const at = performance.now();
+    remember(page.presentTimes, at);
+    if (keyAt !== null) {
+      const since = keyAt;
+      remember(page.keyToFrameMs, at - since);
+      requestAnimationFrame(() => remember(page.keyToPaintMs, performance.now() - since));
+      keyAt = null;
+    }
   };
 
   // A promise the program's wait suspends on (trig_js_wait).
@@ -307,7 +322,7 @@ var trigPage = (function () {
   // The speaker: recorded now, played in a task of its own, so that the
   // frame the program is about to present is never held up by WebAudio.
   page.tone = function (hz) {
-    page.sounds.push({ at: performance.now(), hz });
+    remember(page.sounds, { at: performance.now(), hz: hz });
     wantHz = hz;
     if (soundTimer === null) soundTimer = setTimeout(applySound, 0);
   };
@@ -317,11 +332,11 @@ var trigPage = (function () {
     page.status = status;
     placeCursor();
     if (status === 0) {
-      showNotice('הלימוד הסתיים. The course has ended.', true);
+      showNotice('הלימוד הסתיים.', 'The course has ended.', true);
     } else if (status === 255) {
-      showNotice('הלימוד הופסק ב־Ctrl+Break. The course was stopped with Ctrl+Break.', true);
+      showNotice('הלימוד הופסק (Ctrl+Break).', 'The course was stopped with Ctrl+Break.', true);
     } else {
-      showNotice('הלימוד נעצר (' + status + '). The course stopped with status ' + status + '.', true);
+      showNotice('הלימוד נעצר (' + status + ').', 'The course stopped with status ' + status + '.', true);
     }
   };
 
@@ -357,14 +372,26 @@ var trigPage = (function () {
   Module.onRuntimeInitialized = function () {
     page.state = 'busy';
   };
-  Module.onAbort = function (what) {
+  function cannotStart(what) {
     page.state = 'failed';
     let text = 'The course could not start: ' + what;
     if (location.protocol === 'file:') {
-      text += ' (a page opened from disk cannot load trig.wasm: open trig-single.html, or serve this folder)';
+      text += ' (a page opened from disk cannot load trig.wasm and trig.data: ' +
+              'open trig-single.html, or serve this folder)';
     }
-    showNotice(text, false);
-  };
+    showNotice('לא ניתן להפעיל את הלימוד.', text, false);
+  }
+
+  Module.onAbort = cannotStart;
+  // A file that does not load ends in an uncaught error, not an abort.
+  window.addEventListener('error', (e) => {
+    if (page.state === 'loading') cannotStart(e.message);
+  });
+  // The page that loads trig.js beside it, opened from disk: the browser
+  // will refuse to fetch trig.wasm and trig.data, so say so at once.
+  if (location.protocol === 'file:' && document.currentScript && document.currentScript.src) {
+    cannotStart('this page needs a web server');
+  }
 
   return page;
 })();

@@ -234,7 +234,7 @@ test('the chapter index and its wrong number look and beep as in the headless ru
     }
 
     const soundsBefore = await page.evaluate(() => trigPage.sounds.length);
-    const framesBefore = await page.evaluate(() => trigPage.frameTimes.length);
+    const framesBefore = await page.evaluate(() => trigPage.presentTimes.length);
     await typeKeys(page, ['7', 'Enter']);
     const wrong = headless('x127<enter>');
     await assertScreenIs(page, wrong.image, 'the wrong chapter number');
@@ -242,7 +242,7 @@ test('the chapter index and its wrong number look and beep as in the headless ru
     const expected = tonesFromHeadless(wrong.events);
     assert.ok(expected.length > 0, 'the headless run of a wrong number beeps');
     const state = await page.evaluate(() => ({ sounds: trigPage.sounds, audio: trigPage.audio,
-                                                frameTimes: trigPage.frameTimes }));
+                                                presentTimes: trigPage.presentTimes }));
     const got = tonesFromPage(state.sounds.slice(soundsBefore));
     assert.deepEqual(got.map((t) => t.hz), expected.map((t) => t.hz), 'the tones requested');
     got.forEach((t, i) => {
@@ -250,8 +250,9 @@ test('the chapter index and its wrong number look and beep as in the headless ru
       assert.ok(t.ms >= expected[i].ms - 1 && t.ms <= expected[i].ms + 250,
                 `a ${t.hz} Hz tone of ${t.ms.toFixed(1)} ms, the headless run's is ${expected[i].ms} ms`);
     });
-    // WebAudio is touched only after the frame that the key led to.
-    const frameAfterKey = state.frameTimes.slice(framesBefore).find((t) => t > got[0].at);
+    // WebAudio is touched only after the screen that the key led to has
+    // been handed to the page.
+    const frameAfterKey = state.presentTimes.slice(framesBefore).find((t) => t > got[0].at);
     const played = state.audio.find((a) => a.hz === got[0].hz && a.at >= got[0].at);
     assert.ok(frameAfterKey !== undefined && played !== undefined, 'a frame and the tone followed the key');
     assert.ok(played.at >= frameAfterKey, 'the tone started before the key\'s frame was drawn');
