@@ -103,10 +103,11 @@ constexpr DrillPageData kDrillPages[] = {
         {"a תא בשח  ." "α" "=40" "°" "  c=13 b=20", "13.06"},  // 10: mended, was "14.20" asking for c, which the line gives
         {"c תא בשח  ." "α" "=49" "°" "  b=11.8  a=31.7", "38.16"},  // 11: mended, was "14.20"
     }}},
-    // Radians and degrees, with π = 3.14.
+    // Radians and degrees as the course teaches them: degrees times 0.01745
+    // cut to two decimals; radians times 180/3.14 rounded to whole degrees.
     {83, "    תויוז לש תילגעמ הדידמ", nullptr, 25, 10, 6, 16, {{
         {"330" "°" "  :םינאידרב אטב", "5.75"},  // 1
-        {"200" "°" "  :םינאידרב אטב", "3.48"},  // 2: mended, was "3.49", which is not 200 · 3.14 / 180 = 3.488 cut
+        {"200" "°" "  :םינאידרב אטב", "3.49"},  // 2
         {"260" "°" "  :םינאידרב אטב", "4.53"},  // 3
         {"150" "°" "  :םינאידרב אטב", "2.61"},  // 4
         {"315" "°" "  :םינאידרב אטב", "5.49"},  // 5

@@ -8,6 +8,7 @@
 // browser page that yields inside the waits.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace trig {
@@ -60,6 +61,8 @@ void PushExtendedKey(uint8_t scan);
 // Ctrl+Break: acted on at the next key read or text output.
 void RequestBreak();
 bool KeyPending();
+// How many codes wait in the queue (an extended key counts two).
+size_t PendingKeyCount();
 void ClearKeys();
 bool BreakRequested();
 

@@ -149,6 +149,7 @@ void PushExtendedKey(uint8_t scanCode) {
 
 void RequestBreak() { g_break = true; }
 bool KeyPending() { return !g_keys.empty(); }
+size_t PendingKeyCount() { return g_keys.size(); }
 bool BreakRequested() { return g_break; }
 
 void ClearKeys() {

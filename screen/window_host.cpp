@@ -120,16 +120,16 @@ struct WindowHost::Impl {
   SDL_Rect cursorRect{0, 0, 0, 0};
   bool windowDirty = true;  // the window must be repainted in full
 
-  // Codes pushed since the queue was last seen empty; an upper bound of
-  // the queue's length, since the program only ever takes codes out.
-  int pushedSinceEmpty = 0;
+  // A keypad key's cursor code, until the next event shows that the key
+  // did not type a digit instead.
+  uint8_t heldKeypadKey = 0;
 
   // Sound.
   SDL_AudioDeviceID audio = 0;
   Voice voice;
   int audioRate = 0;
-  bool audioWanted = false;     // a tone is sounding
-  uint64_t silentSince = 0;     // when the last Silence came
+  bool audioWanted = false;  // a tone is sounding
+  uint64_t silentSince = 0;  // when the last Silence came
   bool triedDummyAudio = false;
   bool audioUnavailable = false;
   bool audioWarned = false;
@@ -147,6 +147,7 @@ struct WindowHost::Impl {
 
   // ---- Events and keys ----
   void HandleEvent(const SDL_Event& e);
+  void FlushHeldKeypadKey();
   void HandleKeyDown(const SDL_KeyboardEvent& k);
   void HandleText(const char* utf8);
   void Push(uint8_t code);
@@ -176,6 +177,18 @@ bool WindowHost::Impl::Open(const WindowOptions& options) {
     return false;
   }
   sdlUp = true;
+  // With no display to reach, SDL falls back to its invisible offscreen
+  // driver, where the program would wait for keys that cannot come (and
+  // poll for them). Only someone who asks for such a driver gets it.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string driverName = driver != nullptr ? driver : "";
+  if (driverName == "offscreen" || driverName == "dummy" || driverName == "evdev") {
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (asked == nullptr || std::string(asked).find(driverName) == std::string::npos) {
+      error = "no display to open a window on (is DISPLAY or WAYLAND_DISPLAY set?)";
+      return false;
+    }
+  }
 
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -227,8 +240,7 @@ bool WindowHost::Impl::CursorOn(uint64_t now) {
 uint64_t WindowHost::Impl::NextBlink(uint64_t now) {
   const uint64_t halves = now * kBlinkHalfPeriodDenominator / kBlinkHalfPeriodNumerator + 1;
   // The first millisecond at which the phase has changed.
-  return (halves * kBlinkHalfPeriodNumerator + kBlinkHalfPeriodDenominator - 1) /
-         kBlinkHalfPeriodDenominator;
+  return (halves * kBlinkHalfPeriodNumerator + kBlinkHalfPeriodDenominator - 1) / kBlinkHalfPeriodDenominator;
 }
 
 namespace {
@@ -278,8 +290,7 @@ bool WindowHost::Impl::EnsureTextures(int w, int h) {
     if (source == nullptr) return false;
   }
   if (enlarged == nullptr || enlargedW != w * kx || enlargedH != h * ky) {
-    Replace(enlarged,
-            MakeTexture(renderer, SDL_TEXTUREACCESS_TARGET, w * kx, h * ky, SDL_ScaleModeLinear));
+    Replace(enlarged, MakeTexture(renderer, SDL_TEXTUREACCESS_TARGET, w * kx, h * ky, SDL_ScaleModeLinear));
     enlargedW = w * kx;
     enlargedH = h * ky;
     if (enlarged == nullptr) return false;
@@ -335,13 +346,13 @@ void WindowHost::Impl::Present(bool force) {
   const int h = text ? kRows * 8 : kGfxHeight;
   if (!EnsureTextures(w, h)) return;
 
-  const bool cursorVisible = text && m.cursorCol >= 1 && m.cursorCol <= kTextCols &&
-                             m.cursorRow >= 1 && m.cursorRow <= kRows;
+  const bool cursorVisible =
+      text && m.cursorCol >= 1 && m.cursorCol <= kTextCols && m.cursorRow >= 1 && m.cursorRow <= kRows;
   const uint8_t cursorAttr =
       cursorVisible ? m.attrs[m.cursorRow - 1][m.cursorCol - 1] : static_cast<uint8_t>(0);
-  const bool modelChanged = !framesValid || m.generation != shownGeneration ||
-                            m.mode != shownMode || m.cursorCol != shownCursorCol ||
-                            m.cursorRow != shownCursorRow || cursorAttr != shownCursorAttr;
+  const bool modelChanged = !framesValid || m.generation != shownGeneration || m.mode != shownMode ||
+                            m.cursorCol != shownCursorCol || m.cursorRow != shownCursorRow ||
+                            cursorAttr != shownCursorAttr;
   if (modelChanged) {
     RenderInto(m, image);
     SDL_UpdateTexture(source, nullptr, image.pixels.data(), image.width * 4);
@@ -394,19 +405,15 @@ void WindowHost::Impl::Present(bool force) {
 
 // ---- Events and keys ----------------------------------------------------
 
-void WindowHost::Impl::NoteQueue() {
-  if (!KeyPending()) pushedSinceEmpty = 0;
-}
+void WindowHost::Impl::NoteQueue() {}
 
 void WindowHost::Impl::Push(uint8_t code) {
-  if (pushedSinceEmpty + 1 > kMaxPendingCodes) return;
-  ++pushedSinceEmpty;
+  if (PendingKeyCount() + 1 > kMaxPendingCodes) return;
   PushKey(code);
 }
 
 void WindowHost::Impl::PushExtended(uint8_t scanCode) {
-  if (pushedSinceEmpty + 2 > kMaxPendingCodes) return;
-  pushedSinceEmpty += 2;
+  if (PendingKeyCount() + 2 > kMaxPendingCodes) return;
   PushExtendedKey(scanCode);
 }
 
@@ -435,9 +442,15 @@ void WindowHost::Impl::HandleKeyDown(const SDL_KeyboardEvent& k) {
 
   switch (sc) {
     case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER: Push(ctrl ? 10 : 13); return;
-    case SDL_SCANCODE_ESCAPE: Push(27); return;
-    case SDL_SCANCODE_BACKSPACE: Push(ctrl ? 127 : 8); return;
+    case SDL_SCANCODE_KP_ENTER:
+      Push(ctrl ? 10 : 13);
+      return;
+    case SDL_SCANCODE_ESCAPE:
+      Push(27);
+      return;
+    case SDL_SCANCODE_BACKSPACE:
+      Push(ctrl ? 127 : 8);
+      return;
     case SDL_SCANCODE_TAB:
       if (shift) {
         PushExtended(15);  // Shift+Tab, as on the PC
@@ -445,7 +458,8 @@ void WindowHost::Impl::HandleKeyDown(const SDL_KeyboardEvent& k) {
         Push(9);
       }
       return;
-    default: break;
+    default:
+      break;
   }
 
   if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10) {
@@ -464,40 +478,70 @@ void WindowHost::Impl::HandleKeyDown(const SDL_KeyboardEvent& k) {
     return;
   }
 
-  // The cursor keys, and the keypad's with NumLock off (with NumLock on the
-  // keypad types digits, which arrive as text).
-  const bool numLock = (mod & KMOD_NUM) != 0;
-  auto cursorKey = [&](SDL_Scancode s) -> uint8_t {
+  // The cursor keys.
+  auto cursorKey = [](SDL_Scancode s) -> uint8_t {
     switch (s) {
-      case SDL_SCANCODE_HOME: return scan::kHome;
-      case SDL_SCANCODE_UP: return scan::kUp;
-      case SDL_SCANCODE_PAGEUP: return scan::kPgUp;
-      case SDL_SCANCODE_LEFT: return scan::kLeft;
-      case SDL_SCANCODE_RIGHT: return scan::kRight;
-      case SDL_SCANCODE_END: return scan::kEnd;
-      case SDL_SCANCODE_DOWN: return scan::kDown;
-      case SDL_SCANCODE_PAGEDOWN: return scan::kPgDn;
-      case SDL_SCANCODE_INSERT: return scan::kIns;
-      case SDL_SCANCODE_DELETE: return scan::kDel;
-      default: break;
-    }
-    if (numLock) return 0;
-    switch (s) {
-      case SDL_SCANCODE_KP_7: return scan::kHome;
-      case SDL_SCANCODE_KP_8: return scan::kUp;
-      case SDL_SCANCODE_KP_9: return scan::kPgUp;
-      case SDL_SCANCODE_KP_4: return scan::kLeft;
-      case SDL_SCANCODE_KP_6: return scan::kRight;
-      case SDL_SCANCODE_KP_1: return scan::kEnd;
-      case SDL_SCANCODE_KP_2: return scan::kDown;
-      case SDL_SCANCODE_KP_3: return scan::kPgDn;
-      case SDL_SCANCODE_KP_0: return scan::kIns;
-      case SDL_SCANCODE_KP_PERIOD: return scan::kDel;
-      default: return 0;
+      case SDL_SCANCODE_HOME:
+        return scan::kHome;
+      case SDL_SCANCODE_UP:
+        return scan::kUp;
+      case SDL_SCANCODE_PAGEUP:
+        return scan::kPgUp;
+      case SDL_SCANCODE_LEFT:
+        return scan::kLeft;
+      case SDL_SCANCODE_RIGHT:
+        return scan::kRight;
+      case SDL_SCANCODE_END:
+        return scan::kEnd;
+      case SDL_SCANCODE_DOWN:
+        return scan::kDown;
+      case SDL_SCANCODE_PAGEDOWN:
+        return scan::kPgDn;
+      case SDL_SCANCODE_INSERT:
+        return scan::kIns;
+      case SDL_SCANCODE_DELETE:
+        return scan::kDel;
+      default:
+        return 0;
     }
   };
   if (const uint8_t s = cursorKey(sc); s != 0) {
     PushExtended(s);
+    return;
+  }
+  // The keypad is a cursor key with NumLock off and a digit with it on.
+  // SDL's idea of NumLock can be wrong (it only sees the key presses it
+  // got), but the system knows: it sends the digit as text right after
+  // the key. So the cursor key is held back until the next event shows
+  // whether text came.
+  auto keypadCursorKey = [](SDL_Scancode s) -> uint8_t {
+    switch (s) {
+      case SDL_SCANCODE_KP_7:
+        return scan::kHome;
+      case SDL_SCANCODE_KP_8:
+        return scan::kUp;
+      case SDL_SCANCODE_KP_9:
+        return scan::kPgUp;
+      case SDL_SCANCODE_KP_4:
+        return scan::kLeft;
+      case SDL_SCANCODE_KP_6:
+        return scan::kRight;
+      case SDL_SCANCODE_KP_1:
+        return scan::kEnd;
+      case SDL_SCANCODE_KP_2:
+        return scan::kDown;
+      case SDL_SCANCODE_KP_3:
+        return scan::kPgDn;
+      case SDL_SCANCODE_KP_0:
+        return scan::kIns;
+      case SDL_SCANCODE_KP_PERIOD:
+        return scan::kDel;
+      default:
+        return 0;
+    }
+  };
+  if (const uint8_t s = keypadCursorKey(sc); s != 0 && !ctrl && !alt) {
+    heldKeypadKey = s;
     return;
   }
 
@@ -526,7 +570,17 @@ void WindowHost::Impl::HandleText(const char* utf8) {
   }
 }
 
+void WindowHost::Impl::FlushHeldKeypadKey() {
+  if (heldKeypadKey != 0) PushExtended(heldKeypadKey);
+  heldKeypadKey = 0;
+}
+
 void WindowHost::Impl::HandleEvent(const SDL_Event& e) {
+  if (e.type == SDL_TEXTINPUT) {
+    heldKeypadKey = 0;  // the keypad key typed a digit
+  } else {
+    FlushHeldKeypadKey();
+  }
   switch (e.type) {
     case SDL_QUIT:
       closed = true;
@@ -541,8 +595,11 @@ void WindowHost::Impl::HandleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_MAXIMIZED: windowDirty = true; break;
-        default: break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          windowDirty = true;
+          break;
+        default:
+          break;
       }
       break;
     case SDL_RENDER_TARGETS_RESET:
@@ -550,9 +607,14 @@ void WindowHost::Impl::HandleEvent(const SDL_Event& e) {
       framesValid = false;
       windowDirty = true;
       break;
-    case SDL_KEYDOWN: HandleKeyDown(e.key); break;
-    case SDL_TEXTINPUT: HandleText(e.text.text); break;
-    default: break;
+    case SDL_KEYDOWN:
+      HandleKeyDown(e.key);
+      break;
+    case SDL_TEXTINPUT:
+      HandleText(e.text.text);
+      break;
+    default:
+      break;
   }
 }
 
@@ -584,6 +646,7 @@ void WindowHost::Impl::WaitUntil(uint64_t deadline) {
     if (SDL_WaitEventTimeout(&e, WaitTimeout(now, deadline)) != 0) {
       HandleEvent(e);
       while (SDL_PollEvent(&e) != 0) HandleEvent(e);
+      FlushHeldKeypadKey();
     }
   }
 }

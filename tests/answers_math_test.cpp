@@ -222,9 +222,11 @@ Worked RadianAnswer(const DrillQuestion& q) {
   size_t afterNumber = pos;
   const auto number = NumberAt(line, afterNumber);
   if (!number) return Fail("no number");
-  // The course's convention: π as 3.14, radians cut (not rounded) to two
-  // decimals, degrees rounded to whole degrees.
-  if (At(line, afterNumber) == kDegree) return {std::floor(*number * kCoursePi / 180 * 100 + 1e-9) / 100, {}};
+  // The course's rules (chapter 8): one degree is 0.01745 radians and
+  // radians are cut, not rounded, to two decimals; one radian is 180/3.14
+  // degrees, rounded to a whole degree.
+  constexpr double kRadiansPerDegree = 0.01745;
+  if (At(line, afterNumber) == kDegree) return {std::floor(*number * kRadiansPerDegree * 100 + 1e-9) / 100, {}};
   return {std::round(*number * 180 / kCoursePi), {}};
 }
 

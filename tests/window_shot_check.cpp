@@ -24,10 +24,10 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -126,8 +126,8 @@ uint32_t NearestCga(uint32_t c) {
 struct Axis {
   double origin = 0;
   double size = 0;
-  int edges = 0;              // edges measured
-  double worstResidual = 0;   // of the measured edges from the fitted line
+  int edges = 0;                  // edges measured
+  double worstResidual = 0;       // of the measured edges from the fitted line
   double minRow = 0, maxRow = 0;  // source row (column) sizes between measured edges
   bool ok = false;
 };
@@ -163,8 +163,8 @@ Axis MeasureAxis(const Image& e, const Image& s, bool vertical, const Axis& gues
       if (a == b || E(k - 2, j) != a || E(k + 1, j) != b) continue;
       bool clean = true;
       for (int dj : {-1, 1}) {
-        const bool same = E(k - 2, j + dj) == a && E(k - 1, j + dj) == a && E(k, j + dj) == b &&
-                          E(k + 1, j + dj) == b;
+        const bool same =
+            E(k - 2, j + dj) == a && E(k - 1, j + dj) == a && E(k, j + dj) == b && E(k + 1, j + dj) == b;
         const uint32_t c = E(k - 2, j + dj);
         const bool still = E(k - 1, j + dj) == c && E(k, j + dj) == c && E(k + 1, j + dj) == c;
         clean = clean && (same || still);
@@ -270,15 +270,16 @@ int main(int argc, char** argv) {
   if (ax.ok) ay = MeasureAxis(e, s, true, gy, ax);
   if (!ay.ok || !ax.ok) {
     std::snprintf(msg, sizeof msg,
-                  "the expected picture is not where a 4:3 fit puts it: another screen, or other geometry (%d row edges, %d column edges found)",
+                  "the expected picture is not where a 4:3 fit puts it: another screen, or other geometry "
+                  "(%d row edges, %d column edges found)",
                   ay.edges, ax.edges);
     fail(msg);
   } else {
     const double width = ax.size * e.w;
     const double height = ay.size * e.h;
     if (!quiet) {
-      std::printf("picture at %.2f,%.2f size %.2f x %.2f in a %d x %d window; ", ax.origin, ay.origin,
-                  width, height, s.w, s.h);
+      std::printf("picture at %.2f,%.2f size %.2f x %.2f in a %d x %d window; ", ax.origin, ay.origin, width,
+                  height, s.w, s.h);
       std::printf("%d row edges (rows %.2f..%.2f px, worst edge %.2f px off), ", ay.edges, ay.minRow,
                   ay.maxRow, ay.worstResidual);
       std::printf("%d column edges (columns %.2f..%.2f px, worst edge %.2f px off)\n", ax.edges, ax.minRow,

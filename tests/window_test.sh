@@ -69,13 +69,20 @@ fail() {
 
 for n in $(seq 99 120); do
   [[ -e "/tmp/.X11-unix/X$n" || -e "/tmp/.X$n-lock" ]] && continue
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  # -noreset: the server must not restart between two of our clients.
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 1 50); do
     if ! kill -0 "$xvfb_pid" 2>/dev/null; then break; fi
     if DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
-      export DISPLAY=":$n"
-      break 2
+      # Ours, not one that another test started on the same number just
+      # before (ours would have given up at once).
+      sleep 0.2
+      if kill -0 "$xvfb_pid" 2>/dev/null; then
+        export DISPLAY=":$n"
+        break 2
+      fi
+      break
     fi
     sleep 0.1
   done
@@ -106,7 +113,13 @@ cd "$(dirname "$trig")" || fail "cannot enter $(dirname "$trig")"
 SDL_AUDIODRIVER=dummy "$trig" >"$work/trig.out" 2>"$work/trig.err" &
 trig_pid=$!
 
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Trigonometry$' 2>/dev/null | head -n 1)
+window=""
+for _ in $(seq 1 200); do
+  running "$trig_pid" || fail "trig ended before its window appeared"
+  window=$(xdotool search --onlyvisible --name '^Trigonometry$' 2>/dev/null | head -n 1)
+  [[ -n "$window" ]] && break
+  sleep 0.1
+done
 [[ -n "$window" ]] || fail "no window appeared within 20 s"
 
 # Xvfb has no window manager: give the window the keyboard focus directly.
