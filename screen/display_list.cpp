@@ -22,4 +22,13 @@ void Draw(std::span<const Step> steps) {
   }
 }
 
+void DrawPage(std::span<const PageDrawing> drawings, int page) {
+  for (const PageDrawing& d : drawings) {
+    if (d.page == page) {
+      Draw(d.steps);
+      return;
+    }
+  }
+}
+
 }  // namespace trig

@@ -53,4 +53,13 @@ constexpr Step Figure(void (*figure)()) {
 // Draws the steps in order.
 void Draw(std::span<const Step> steps);
 
+// The drawings of a set of pages: which list each page draws.
+struct PageDrawing {
+  int page;
+  std::span<const Step> steps;
+};
+
+// Draws the list of `page`, or nothing when the page has none.
+void DrawPage(std::span<const PageDrawing> drawings, int page);
+
 }  // namespace trig

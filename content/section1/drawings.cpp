@@ -286,11 +286,6 @@ constexpr Step kPage42[] = {
 
 // clang-format on
 
-struct PageDrawing {
-  int page;
-  std::span<const Step> steps;
-};
-
 // Pages 1, 8, 15 to 18, 22, 24 and 34 to 36 have no drawing; the drill
 // pages 23 and 31 draw their own.
 constexpr PageDrawing kDrawings[] = {
@@ -306,13 +301,6 @@ constexpr PageDrawing kDrawings[] = {
 
 }  // namespace
 
-void DrawPageDrawing(int page) {
-  for (const PageDrawing& d : kDrawings) {
-    if (d.page == page) {
-      Draw(d.steps);
-      return;
-    }
-  }
-}
+void DrawPageDrawing(int page) { DrawPage(kDrawings, page); }
 
 }  // namespace trig::section1

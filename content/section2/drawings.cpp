@@ -273,11 +273,6 @@ constexpr Step kPage82[] = {
 
 // clang-format on
 
-struct PageDrawing {
-  int page;
-  std::span<const Step> steps;
-};
-
 // Pages 58, 64 and 75 have no drawing; the drill pages 57, 67, 76 and 83
 // draw their own, and the highlight boxes of pages 54 to 56 go with their
 // text lines.
@@ -294,13 +289,6 @@ constexpr PageDrawing kDrawings[] = {
 
 }  // namespace
 
-void DrawPageDrawing(int page) {
-  for (const PageDrawing& d : kDrawings) {
-    if (d.page == page) {
-      Draw(d.steps);
-      return;
-    }
-  }
-}
+void DrawPageDrawing(int page) { DrawPage(kDrawings, page); }
 
 }  // namespace trig::section2
