@@ -1,5 +1,5 @@
-// The section driver and its menu, the chapter index and the course-file
-// error screen: one implementation for both sections, the differences
+// The section driver and its menu, and the screen that says the course
+// file cannot be used: one implementation for both sections, the differences
 // coming from each section's data.
 
 #include "shell/section_driver.h"
