@@ -81,6 +81,9 @@ inline constexpr uint8_t kIns = 82;
 inline constexpr uint8_t kDel = 83;
 // The scan code of the letter key 'a' to 'z' (for Alt+letter), or 0.
 uint8_t ForLetter(char letter);
+// The scan code of F1 to F10 (n = 1 to 10): 59 to 68, and with Shift, Ctrl
+// or Alt the PC's 84, 94 or 104 onwards.
+uint8_t ForFunctionKey(int n, bool shift, bool ctrl, bool alt);
 }  // namespace scan
 
 }  // namespace trig

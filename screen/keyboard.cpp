@@ -167,6 +167,18 @@ uint8_t scan::ForLetter(char letter) {
   return kLetters[letter - 'a'];
 }
 
+uint8_t scan::ForFunctionKey(int n, bool shift, bool ctrl, bool alt) {
+  int base = kF1;
+  if (alt) {
+    base = 104;
+  } else if (ctrl) {
+    base = 94;
+  } else if (shift) {
+    base = 84;
+  }
+  return static_cast<uint8_t>(base + n - 1);
+}
+
 uint8_t ReadMenuKey() {
   const uint8_t c = NextCode();
   // The scan code of an extended key stays at the head of the queue, so

@@ -463,18 +463,7 @@ void WindowHost::Impl::HandleKeyDown(const SDL_KeyboardEvent& k) {
   }
 
   if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10) {
-    // Plain F1 to F10 are 59 to 68; with Shift, Ctrl or Alt the PC sends
-    // 84, 94 or 104 onwards.
-    const int n = sc - SDL_SCANCODE_F1;
-    int base = scan::kF1;
-    if (alt) {
-      base = 104;
-    } else if (ctrl) {
-      base = 94;
-    } else if (shift) {
-      base = 84;
-    }
-    PushExtended(static_cast<uint8_t>(base + n));
+    PushExtended(scan::ForFunctionKey(sc - SDL_SCANCODE_F1 + 1, shift, ctrl, alt));
     return;
   }
 

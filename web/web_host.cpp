@@ -107,17 +107,7 @@ WebKeyResult HandleBrowserKey(std::string_view key, std::string_view code, unsig
   }
 
   if (const int n = FunctionKey(key); n != 0) {
-    // Plain F1 to F10 are 59 to 68; with Shift, Ctrl or Alt the PC sends
-    // 84, 94 or 104 onwards.
-    int base = scan::kF1;
-    if (alt) {
-      base = 104;
-    } else if (ctrl) {
-      base = 94;
-    } else if (shift) {
-      base = 84;
-    }
-    return PushExtended(static_cast<uint8_t>(base + n - 1), pendingCodes);
+    return PushExtended(scan::ForFunctionKey(n, shift, ctrl, alt), pendingCodes);
   }
   if (const uint8_t s = CursorKey(key); s != 0) return PushExtended(s, pendingCodes);
 
