@@ -252,6 +252,23 @@ TEST_F(ScreenTest, ExtendedKeysGiveEscapeThenTheirScanCodeAtOnce) {
   }
 }
 
+TEST_F(ScreenTest, ScanCodesOfThePcKeyboard) {
+  struct Case {
+    int n;
+    bool shift, ctrl, alt;
+    int scan;
+  };
+  for (const Case c : {Case{1, false, false, false, 59}, Case{10, false, false, false, 68},
+                       Case{1, true, false, false, 84}, Case{2, false, true, false, 95},
+                       Case{10, false, false, true, 113}, Case{3, true, true, false, 96}}) {
+    EXPECT_EQ(scan::ForFunctionKey(c.n, c.shift, c.ctrl, c.alt), c.scan) << c.n;
+  }
+  EXPECT_EQ(scan::ForLetter('a'), 30);
+  EXPECT_EQ(scan::ForLetter('N'), 49);
+  EXPECT_EQ(scan::ForLetter('z'), 44);
+  EXPECT_EQ(scan::ForLetter('1'), 0);
+}
+
 TEST_F(ScreenTest, BreakEmptiesTheKeyboardWritesCaretCAndExits255) {
   EnterTextMode();
   PushKey('x');
