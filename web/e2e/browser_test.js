@@ -252,7 +252,11 @@ test('the chapter index and its wrong number look and beep as in the headless ru
     });
     // WebAudio is touched only after the screen that the key led to has
     // been handed to the page.
-    const frameAfterKey = state.presentTimes.slice(framesBefore).find((t) => t > got[0].at);
+    // The program asks for the tone and then presents the screen at the
+    // start of its pause, in the same task; the browser's coarse clock can
+    // give both the same time, so a frame at the very time of the request
+    // counts as following it.
+    const frameAfterKey = state.presentTimes.slice(framesBefore).find((t) => t >= got[0].at);
     const played = state.audio.find((a) => a.hz === got[0].hz && a.at >= got[0].at);
     assert.ok(frameAfterKey !== undefined && played !== undefined, 'a frame and the tone followed the key');
     assert.ok(played.at >= frameAfterKey, 'the tone started before the key\'s frame was drawn');
