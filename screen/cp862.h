@@ -14,6 +14,19 @@
 
 namespace trig::cp862 {
 
+// The codes of the marks the course writes into its figures and questions.
+namespace code {
+inline constexpr uint8_t kRightArrow = 16;  // ►
+inline constexpr uint8_t kUpArrow = 30;     // ▲
+inline constexpr uint8_t kDownArrow = 31;   // ▼
+inline constexpr uint8_t kMinute = 96;      // the back quote as the minute mark
+inline constexpr uint8_t kAlpha = 224;
+inline constexpr uint8_t kBeta = 225;
+inline constexpr uint8_t kPi = 227;
+inline constexpr uint8_t kTau = 231;
+inline constexpr uint8_t kDegree = 248;
+}  // namespace code
+
 // The Unicode code point that code `code` shows.
 char32_t ToUnicode(uint8_t code);
 

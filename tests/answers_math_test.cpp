@@ -15,16 +15,17 @@
 #include <string_view>
 
 #include "drills/banks.h"
+#include "screen/cp862.h"
 #include "screen/display.h"
 
 namespace trig {
 namespace {
 
-constexpr uint8_t kAlpha = 224;
-constexpr uint8_t kBeta = 225;
-constexpr uint8_t kTau = 231;
-constexpr uint8_t kDegree = 248;
-constexpr uint8_t kMinute = 96;
+using cp862::code::kAlpha;
+using cp862::code::kBeta;
+using cp862::code::kDegree;
+using cp862::code::kMinute;
+using cp862::code::kTau;
 
 double Rad(double degrees) { return degrees * std::numbers::pi / 180; }
 

@@ -17,19 +17,19 @@
 #include "content/section1/figures.h"
 #include "content/section2/drawings.h"
 #include "content/section2/figures.h"
+#include "screen/cp862.h"
 #include "screen/display.h"
 #include "screen/font.h"
 
 namespace trig {
 namespace {
 
-// Code page 862 codes of the marks.
-constexpr uint8_t kAlpha = 224;
-constexpr uint8_t kBeta = 225;
-constexpr uint8_t kPi = 227;
-constexpr uint8_t kRightArrow = 16;
-constexpr uint8_t kUpArrow = 30;
-constexpr uint8_t kDownArrow = 31;
+using cp862::code::kAlpha;
+using cp862::code::kBeta;
+using cp862::code::kDownArrow;
+using cp862::code::kPi;
+using cp862::code::kRightArrow;
+using cp862::code::kUpArrow;
 
 using Routine = void (*)();
 
