@@ -4,9 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include "pages/page_engine.h"
+#include "content/sections.h"
 #include "pages/section.h"
 #include "screen/display.h"
-#include "shell/study_state.h"
+#include "pages/study_state.h"
+#include "text/cp862.h"
 
 namespace {
 
@@ -69,7 +71,7 @@ void BM_DrawCoursePage(benchmark::State& state) {
     study.page = entry->page;
     trig::BeginPage(study);
     trig::ShowPageLines(study, *entry);
-    trig::DrawPageMarks(study, *entry);
+    trig::DrawPageDrawing(study, *entry);
   }
 }
 BENCHMARK(BM_DrawCoursePage)->Arg(29)->Arg(82);

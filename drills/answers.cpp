@@ -8,6 +8,7 @@
 
 #include "drills/line_editor.h"
 #include "screen/display.h"
+#include "text/cp862.h"
 
 namespace trig {
 

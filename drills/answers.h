@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "shell/study_state.h"
+#include "pages/study_state.h"
 
 namespace trig {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "drills/answers.h"
-#include "drills/banks.h"
 #include "pages/page_engine.h"
 #include "screen/display.h"
+#include "text/cp862.h"
 
 namespace trig {
 
@@ -46,20 +46,13 @@ void AskOneQuestion(StudyState& state, const DrillPageData& data) {
 
 }  // namespace
 
-void DrillPage(StudyState& state, int page) {
-  const DrillPageData* data = FindDrillPage(page);
-  if (data == nullptr) {
-    // Not a drill page: show an empty page rather than stop the page loop.
-    BeginPage(state);
-    AwaitPageKey(state);
-    return;
-  }
-  if (!data->title.empty()) state.chapterTitle = Cp(data->title);
+void DrillPage(StudyState& state, const DrillPageData& data) {
+  if (!data.title.empty()) state.chapterTitle = Cp(data.title);
   BeginPage(state);
-  if (data->figure != nullptr) data->figure();
-  WriteAt(data->titleColumn, data->titleRow, kExercises);
+  if (data.figure != nullptr) data.figure();
+  WriteAt(data.titleColumn, data.titleRow, kExercises);
   do {
-    AskOneQuestion(state, *data);
+    AskOneQuestion(state, data);
     WriteAt(kPromptColumn, kPromptRow, kDrillPrompt);
     GotoCell(kPromptColumn, kPromptRow);
     state.menuKey = ReadMenuKey();

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
-#include "content/record_ranges.h"
+#include "format/record_ranges.h"
 
 #ifndef TRIG_DATA_DIR
 #define TRIG_DATA_DIR "/usr/local/share/trig"
@@ -45,16 +47,16 @@ void ForEachShownRecord(F&& f) {
   }
 }
 
-}  // namespace
-
-CourseLine DecodeCourseLine(const unsigned char* bytes) {
-  CourseLine line;
-  line.length = bytes[0];
-  std::memcpy(line.text.data(), bytes + 1, line.text.size());
-  // The row is little-endian on disk whatever the machine.
-  line.row = static_cast<int16_t>(static_cast<uint16_t>(bytes[41] | (bytes[42] << 8)));
-  return line;
+// The places Open looks in, in order.
+std::vector<std::string> SearchPaths() {
+  std::vector<std::string> paths = {kFileName};
+  const std::string exeDir = ExecutableDir();
+  if (!exeDir.empty()) paths.push_back(exeDir + "/" + kFileName);
+  paths.push_back(std::string(TRIG_DATA_DIR) + "/" + kFileName);
+  return paths;
 }
+
+}  // namespace
 
 std::string CourseFileError::English() const {
   switch (kind) {
@@ -63,23 +65,15 @@ std::string CourseFileError::English() const {
     case Kind::kTooShort:
       if (record >= 0) return path + ": record " + std::to_string(record) + " is past the end of the file";
       return path + ": too short: " + std::to_string(value) + " bytes, the pages need " +
-             std::to_string(kCourseRecordCount * kCourseRecordSize);
+             std::to_string(kCourseFileBytes);
     case Kind::kBadLength:
       return path + ": record " + std::to_string(record) + " has a text length of " +
-             std::to_string(value) + " (at most 40)";
+             std::to_string(value) + " (at most " + std::to_string(kRecordTextLength) + ")";
     case Kind::kBadRow:
       return path + ": record " + std::to_string(record) + " names row " + std::to_string(value) +
-             " (rows are 1 to 25)";
+             " (rows are " + std::to_string(kFirstScreenRow) + " to " + std::to_string(kLastScreenRow) + ")";
   }
   return path;
-}
-
-std::vector<std::string> CourseFile::SearchPaths() {
-  std::vector<std::string> paths = {kFileName};
-  const std::string exeDir = ExecutableDir();
-  if (!exeDir.empty()) paths.push_back(exeDir + "/" + kFileName);
-  paths.push_back(std::string(TRIG_DATA_DIR) + "/" + kFileName);
-  return paths;
 }
 
 void CourseFile::Open() {
@@ -112,19 +106,18 @@ void CourseFile::OpenPath(const std::string& path) {
     file_.reset();
     throw CourseFileError{Kind::kUnreadable, path};
   }
-  if (bytes.size() < static_cast<size_t>(kCourseRecordCount) * kCourseRecordSize) {
+  if (bytes.size() < kCourseFileBytes) {
     file_.reset();
     throw CourseFileError{Kind::kTooShort, path, -1, static_cast<int>(bytes.size())};
   }
   std::optional<CourseFileError> bad;
   ForEachShownRecord([&](int n) {
     if (bad) return;
-    const CourseLine line = DecodeCourseLine(bytes.data() + static_cast<size_t>(n) * kCourseRecordSize);
-    if (line.length > 40) {
-      bad = CourseFileError{Kind::kBadLength, path, n, line.length};
-    } else if (line.length > 0 && (line.row < 1 || line.row > 25)) {
-      // A record with no text writes nothing wherever its row points.
-      bad = CourseFileError{Kind::kBadRow, path, n, line.row};
+    const CourseLine line = DecodeRecord(bytes.data() + static_cast<size_t>(n) * kCourseRecordSize);
+    switch (CheckRecord(line)) {
+      case RecordProblem::kBadLength: bad = CourseFileError{Kind::kBadLength, path, n, line.length}; break;
+      case RecordProblem::kBadRow: bad = CourseFileError{Kind::kBadRow, path, n, line.row}; break;
+      case RecordProblem::kNone: break;
     }
   });
   if (bad) {
@@ -141,9 +134,12 @@ CourseLine CourseFile::Read(int n) {
       std::fread(bytes, 1, sizeof bytes, file_.get()) != sizeof bytes) {
     throw CourseFileError{Kind::kTooShort, path_, n, 0};
   }
-  CourseLine line = DecodeCourseLine(bytes);
-  if (line.length > 40) throw CourseFileError{Kind::kBadLength, path_, n, line.length};
-  if (line.length > 0 && (line.row < 1 || line.row > 25)) throw CourseFileError{Kind::kBadRow, path_, n, line.row};
+  const CourseLine line = DecodeRecord(bytes);
+  switch (CheckRecord(line)) {
+    case RecordProblem::kBadLength: throw CourseFileError{Kind::kBadLength, path_, n, line.length};
+    case RecordProblem::kBadRow: throw CourseFileError{Kind::kBadRow, path_, n, line.row};
+    case RecordProblem::kNone: break;
+  }
   return line;
 }
 

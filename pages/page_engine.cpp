@@ -6,10 +6,9 @@
 
 #include <string_view>
 
-#include "drills/drill_pages.h"
 #include "pages/section.h"
 #include "screen/display.h"
-#include "shell/closing_page.h"
+#include "text/cp862.h"
 
 namespace trig {
 
@@ -115,22 +114,12 @@ void ShowCourseLine(StudyState& state, int16_t record) {
   WriteText(std::string_view(state.lineBuffer.text.data(), state.lineBuffer.length));
 }
 
-void RunPageScript(StudyState& state, const PageEntry& entry) {
-  switch (entry.kind) {
-    case PageEntry::Kind::kDrill:
-      DrillPage(state, entry.page);
-      return;
-    case PageEntry::Kind::kClosing:
-      ClosingPage(state);
-      return;
-    case PageEntry::Kind::kText:
-      break;
-  }
+void RunTextPage(StudyState& state, const PageEntry& entry) {
   if (!entry.title.empty()) state.chapterTitle = Cp(entry.title);
   if (entry.card != 0) ShowChapterCard(entry.card);
   BeginPage(state);
   ShowPageLines(state, entry);
-  DrawPageMarks(state, entry);
+  DrawPageDrawing(state, entry);
   AwaitPageKey(state);
 }
 
@@ -142,9 +131,9 @@ void ShowPageLines(StudyState& state, const PageEntry& entry) {
   for (int n = entry.firstRecord; n <= entry.lastRecord; ++n) ShowCourseLine(state, static_cast<int16_t>(n));
 }
 
-void DrawPageMarks(StudyState& state, const PageEntry& entry) {
+void DrawPageDrawing(StudyState& state, const PageEntry& entry) {
   // The highlighted pages have no drawing: their marks are their boxes.
-  if (entry.highlight == nullptr && state.section->drawPage != nullptr) state.section->drawPage(entry.page);
+  if (entry.highlight == nullptr && state.section->pageDrawing != nullptr) state.section->pageDrawing(entry.page);
 }
 
 void RunPages(StudyState& state) {
@@ -152,7 +141,7 @@ void RunPages(StudyState& state) {
   while (state.page >= section.firstPage && state.page <= section.lastPage) {
     const PageEntry* entry = FindPage(section, state.page);
     if (entry == nullptr) return;  // every page of the range has an entry
-    RunPageScript(state, *entry);
+    entry->run(state, *entry);
   }
 }
 

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-#include "shell/study_state.h"
+#include "pages/section.h"
+#include "pages/study_state.h"
 
 namespace trig {
 
@@ -18,13 +19,14 @@ void AwaitPageKey(StudyState& state);
 void ClearRows(StudyState& state);
 // Runs page scripts while state.page lies in the section's range.
 void RunPages(StudyState& state);
-// Runs the script of one page of the section (a text, drill or closing page).
-void RunPageScript(StudyState& state, const struct PageEntry& entry);
+// The script of a text page: its chapter title and card, the page, its lines
+// and its drawing, and the navigation key.
+void RunTextPage(StudyState& state, const PageEntry& entry);
 // The two middle steps of a text page's script: its lines of course text
 // (with the highlight boxes between them where the page has them), then its
-// drawing over them.
-void ShowPageLines(StudyState& state, const struct PageEntry& entry);
-void DrawPageMarks(StudyState& state, const struct PageEntry& entry);
+// page drawing over them.
+void ShowPageLines(StudyState& state, const PageEntry& entry);
+void DrawPageDrawing(StudyState& state, const PageEntry& entry);
 
 // Reads record n of the section's course file into its line buffer and
 // writes its text at column 2 of the record's row.

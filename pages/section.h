@@ -1,7 +1,7 @@
 // What makes one section of the course different from the other, as data:
 // its page range, its page table, its titles and its chapter index. One
 // implementation of the page engine, the section menu and the chapter index
-// serves both sections through it.
+// serves both sections through it; the data itself is in content/.
 #pragma once
 
 #include <cstdint>
@@ -20,10 +20,16 @@ struct HighlightBoxes {
   int alphaColumns[4][2];
 };
 
+struct PageEntry;
+
+// What runs one page: a text page (RunTextPage), a drill page or a closing
+// page. Each section's page table picks it per page; the page loop only
+// calls it.
+using PageScript = void (*)(StudyState& state, const PageEntry& entry);
+
 struct PageEntry {
-  enum class Kind { kText, kDrill, kClosing };
   int16_t page;
-  Kind kind;
+  PageScript run;
   // The chapter title the page sets (25 characters, display order), or
   // empty to keep the title already held.
   std::string_view title;
@@ -54,11 +60,8 @@ struct Section {
   int16_t lastPage;            // the closing page
   std::span<const PageEntry> pages;
   const ChapterIndexData* index;
-  // The page drawing of a text page (figures, marks), after its lines.
-  void (*drawPage)(int page);
+  // The page drawing of a text page (figures, marks), drawn after its lines.
+  void (*pageDrawing)(int page);
 };
-
-const Section& Section1();
-const Section& Section2();
 
 }  // namespace trig

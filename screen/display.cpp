@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "screen/cp862.h"
+#include "text/cp862.h"
 #include "screen/font.h"
 #include "screen/host.h"
 #include "screen/internal.h"
@@ -474,16 +474,5 @@ void TextAtPixel(int x, int y, std::string_view s) {
   Touch();
 }
 
-std::string Cp(std::string_view utf8) {
-  std::u32string cps;
-  std::string out;
-  if (!cp862::DecodeUtf8(utf8, cps)) return std::string(utf8);
-  out.reserve(cps.size());
-  for (char32_t cp : cps) {
-    auto code = cp862::FromUnicode(cp);
-    out.push_back(static_cast<char>(code ? *code : '?'));
-  }
-  return out;
-}
 
 }  // namespace trig

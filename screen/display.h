@@ -97,7 +97,7 @@ void GotoCell(int column, int row);
 void SetTextColour(int n);
 void SetTextBackground(int n);
 void ClearScreen();
-// Strings are code page 862 bytes; see Cp() below for writing literals.
+// Strings are code page 862 bytes; Cp() (text/cp862.h) converts literals.
 void WriteText(std::string_view s);
 void WriteChar(uint8_t c);
 void WriteNumber(int n);
@@ -128,10 +128,6 @@ void FillBar(int x1, int y1, int x2, int y2);
 void TextAtPixel(int x, int y, std::string_view s);
 
 // ---- Helpers ------------------------------------------------------------
-
-// Converts UTF-8 (display order, as the course's literals are written) to
-// code page 862 bytes. Characters the code page lacks become '?'.
-std::string Cp(std::string_view utf8);
 
 // The pixel sequences of the drawing algorithms, apart from any surface, so
 // that they can be tested as lists of points. Coordinates are relative.

@@ -1,6 +1,7 @@
 #include "screen/display_list.h"
 
 #include "screen/display.h"
+#include "text/cp862.h"
 
 namespace trig {
 

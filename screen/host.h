@@ -47,9 +47,32 @@ class Host {
 void SetHost(Host* host);
 Host* CurrentHost();
 
+// The program's exit statuses.
+namespace exit_status {
+inline constexpr int kNormal = 0;       // ESC at the main menu, or the window closed
+inline constexpr int kFailure = 1;      // no window could be opened
+inline constexpr int kUsage = 2;        // a bad command line, or output that cannot be written
+inline constexpr int kScriptEnded = 3;  // the keys of a script (or a test) ran out
+inline constexpr int kBreak = 255;      // Ctrl+Break
+}  // namespace exit_status
+
 // Thrown to end the program with an exit status; caught by RunProgram.
 struct ProgramExit {
   int status;
+};
+
+// Sets `host` as the host in force for as long as the guard lives, and puts
+// the one before back when it ends, even when a test's assertion returns
+// early or an exception passes through.
+class ScopedHost {
+ public:
+  explicit ScopedHost(Host& host) : previous_(CurrentHost()) { SetHost(&host); }
+  ~ScopedHost() { SetHost(previous_); }
+  ScopedHost(const ScopedHost&) = delete;
+  ScopedHost& operator=(const ScopedHost&) = delete;
+
+ private:
+  Host* previous_;
 };
 
 // ---- The key queue, fed by hosts ----------------------------------------

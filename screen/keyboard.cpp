@@ -38,7 +38,7 @@ uint8_t NextCode() {
       g_keys.pop_front();
       return c;
     }
-    if (g_host == nullptr) throw ProgramExit{3};
+    if (g_host == nullptr) throw ProgramExit{exit_status::kScriptEnded};
     g_host->WaitForKey();
   }
 }
@@ -126,7 +126,7 @@ void ActOnBreak() {
   g_keys.clear();
   g_break = false;
   for (char c : std::string_view("^C\r\n")) PutCharNoBreakCheck(static_cast<uint8_t>(c));
-  throw ProgramExit{255};
+  throw ProgramExit{exit_status::kBreak};
 }
 
 void ResetLineInput() {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "pages/section.h"
-#include "shell/study_state.h"
+#include "pages/study_state.h"
 
 namespace trig {
 
@@ -13,8 +13,5 @@ void DrawMenuFrame();
 // Asks for a chapter or sub-chapter number until one in the section's map
 // (page := its first page) or 99 (page := 0, menuKey := '0') is typed.
 void ChapterIndexMenu(StudyState& state);
-
-const ChapterIndexData& Section1Index();
-const ChapterIndexData& Section2Index();
 
 }  // namespace trig

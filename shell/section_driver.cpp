@@ -9,10 +9,12 @@
 #include <string_view>
 
 #include "pages/page_engine.h"
+#include "content/sections.h"
 #include "pages/section.h"
 #include "screen/display.h"
 #include "shell/chapter_index.h"
-#include "shell/study_state.h"
+#include "pages/study_state.h"
+#include "text/cp862.h"
 
 namespace trig {
 

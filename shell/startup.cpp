@@ -13,6 +13,7 @@
 #include "screen/host.h"
 #include "shell/program.h"
 #include "shell/section_driver.h"
+#include "text/cp862.h"
 
 namespace trig {
 
@@ -174,10 +175,17 @@ int RunProgram() {
     StartUp();
     MainMenu();
     EnterTextMode();
-    return 0;
+    return exit_status::kNormal;
   } catch (const ProgramExit& exit) {
     return exit.status;
   }
+}
+
+int RunProgramOn(Host& host) {
+  ScopedHost scoped(host);
+  const int status = RunProgram();
+  host.Finish(status);
+  return status;
 }
 
 }  // namespace trig

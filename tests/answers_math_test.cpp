@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "drills/banks.h"
-#include "screen/cp862.h"
+#include "content/drill_banks.h"
+#include "text/cp862.h"
 #include "screen/display.h"
 
 namespace trig {

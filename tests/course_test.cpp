@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "screen/cp862.h"
+#include "text/cp862.h"
 #include "screen/display.h"
-#include "screen/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "shell/program.h"
 
 namespace trig {
@@ -37,11 +37,8 @@ ScriptRun RunKeys(const std::string& script) {
   EXPECT_TRUE(keys.has_value()) << error;
   HeadlessHost host(keys.value_or(std::vector<ScriptKey>{}), "", "");
   host.KeepShots(true);
-  SetHost(&host);
   ScriptRun run;
-  run.status = RunProgram();
-  host.Finish(run.status);
-  SetHost(nullptr);
+  run.status = RunProgramOn(host);
   run.shots = host.shots();
   run.events = host.events();
   return run;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/cp862.h"
+#include "text/cp862.h"
 #include "tools/coursec/coursec.h"
 
 namespace trig::coursec {
@@ -136,7 +136,7 @@ TEST(CoursecBidi, LogicalTextComesOutInDisplayOrder) {
 struct PlacementCase {
   const char* name;
   std::string source;
-  int start_column;
+  int startColumn;
 };
 
 TEST(CoursecPlacement, FlushRightEndsAtColumn39AndAtStartsAtTheColumn) {
@@ -152,11 +152,11 @@ TEST(CoursecPlacement, FlushRightEndsAtColumn39AndAtStartsAtTheColumn) {
   for (const PlacementCase& c : cases) {
     SCOPED_TRACE(c.name);
     const CompiledLine line = MustCompile(c.source);
-    EXPECT_EQ(line.start_column, c.start_column);
+    EXPECT_EQ(line.startColumn, c.startColumn);
     // The record's text starts at column 2, so the blanks before the text
     // are part of it.
     EXPECT_EQ(line.RecordText(),
-              std::string(static_cast<size_t>(c.start_column - 2), ' ') +
+              std::string(static_cast<size_t>(c.startColumn - 2), ' ') +
                   line.text);
     EXPECT_LE(line.RecordText().size(), 38u);
   }
@@ -202,7 +202,7 @@ TEST(CoursecPlaceholders, ContentIsOrderedAsIfWritten) {
   EXPECT_EQ(Display(line), "  = 30 ש");
   ASSERT_EQ(line.placeholders.size(), 1u);
   ASSERT_EQ(line.placeholders[0].cells.size(), 1u);
-  EXPECT_EQ(line.placeholders[0].cells[0].column, line.start_column);
+  EXPECT_EQ(line.placeholders[0].cells[0].column, line.startColumn);
 }
 
 TEST(CoursecPlaceholders, MatchTheLineWrittenWithoutBraces) {
@@ -220,12 +220,12 @@ TEST(CoursecPlaceholders, MatchTheLineWrittenWithoutBraces) {
     std::erase(plain, '}');
     const CompiledLine marked = MustCompile(source);
     const CompiledLine written = MustCompile(plain);
-    ASSERT_EQ(marked.start_column, written.start_column);
+    ASSERT_EQ(marked.startColumn, written.startColumn);
     ASSERT_EQ(marked.text.size(), written.text.size());
     std::string expected = written.text;
     for (const Placeholder& p : marked.placeholders) {
       for (const PlaceholderCell& cell : p.cells) {
-        const size_t i = static_cast<size_t>(cell.column - marked.start_column);
+        const size_t i = static_cast<size_t>(cell.column - marked.startColumn);
         EXPECT_EQ(cp862::FromUnicode(cell.ch),
                   static_cast<uint8_t>(written.text[i]));
         expected[i] = ' ';
@@ -297,7 +297,7 @@ struct PageRefusal {
   const char* name;
   int page;
   std::vector<int> rows;  // one line of text on each
-  int file_line;          // the source starts with a comment line
+  int fileLine;          // the source starts with a comment line
   std::string message;
 };
 
@@ -323,7 +323,7 @@ TEST(CoursecRefusals, PagesAreCheckedAgainstTheirRecords) {
     CompilePage("p.txt", page, c.page, errors);
     ASSERT_FALSE(errors.empty());
     EXPECT_NE(errors[0].ToString().find("p.txt:" +
-                                        std::to_string(c.file_line) + ": " +
+                                        std::to_string(c.fileLine) + ": " +
                                         c.message),
               std::string::npos)
         << Joined(errors);
@@ -448,11 +448,11 @@ TEST(CoursecTxtDat, WrittenFileDumpsBackItsRecords) {
   RunResult run = RunTool({"--out", out.string(), (dir.path() / "course").string()});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
-            "coursec: " + FormatMissingPages(course.missing_pages) + "\n");
-  EXPECT_EQ(std::count(course.missing_pages.begin(), course.missing_pages.end(),
+            "coursec: " + FormatMissingPages(course.missingPages) + "\n");
+  EXPECT_EQ(std::count(course.missingPages.begin(), course.missingPages.end(),
                        8),
             0);
-  EXPECT_EQ(std::count(course.missing_pages.begin(), course.missing_pages.end(),
+  EXPECT_EQ(std::count(course.missingPages.begin(), course.missingPages.end(),
                        1),
             1);
 
@@ -463,7 +463,7 @@ TEST(CoursecTxtDat, WrittenFileDumpsBackItsRecords) {
   ASSERT_TRUE(ReadTxtDat(bytes, records, errors));
   ASSERT_EQ(records.size(), 679u);
 
-  std::string expected_dump;
+  std::string expectedDump;
   std::vector<bool> used(679, false);
   for (const CompiledLine& line : course.lines) {
     ASSERT_GE(line.record, 0);
@@ -500,7 +500,7 @@ TEST(CoursecTxtDat, WrittenFileDumpsBackItsRecords) {
 struct DumpRefusal {
   const char* name;
   size_t size;
-  int bad_record;  // gets length 41, or -1
+  int badRecord;  // gets length 41, or -1
   std::string message;
 };
 
@@ -515,7 +515,7 @@ TEST(CoursecTxtDat, DumpRefusesBrokenFiles) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     std::string bytes(c.size, '\0');
-    if (c.bad_record >= 0) bytes[43 * c.bad_record] = 41;
+    if (c.badRecord >= 0) bytes[43 * c.badRecord] = 41;
     dir.Write("txt.dat", bytes);
     RunResult dump = RunTool({"--dump", (dir.path() / "txt.dat").string()});
     EXPECT_NE(dump.status, 0);

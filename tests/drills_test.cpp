@@ -14,15 +14,16 @@
 #include "content/section1/figures.h"
 #include "content/section2/figures.h"
 #include "drills/answers.h"
-#include "drills/banks.h"
+#include "content/drill_banks.h"
 #include "drills/drill_pages.h"
 #include "drills/line_editor.h"
 #include "pages/section.h"
 #include "screen/display.h"
-#include "screen/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "screen/host.h"
 #include "shell/program.h"
-#include "shell/study_state.h"
+#include "pages/study_state.h"
+#include "text/cp862.h"
 
 namespace trig {
 namespace {
@@ -195,11 +196,10 @@ TEST_F(DrillsTest, LineEditorEditsInsertOnlyAndEndsOnItsKeys) {
     FillBar(kPaintLeft, kTop, kPaintRight, kBottom);
     SetSolidFill(3);  // as the program always has it
     ScriptHost host(c.keys);
-    SetHost(&host);
+    ScopedHost scopedHost(host);
     std::string text = c.text;
     uint8_t endKey = c.endKeyIn;
     LineEditor(text, c.maxLength, kColumn, kRow, endKey);
-    SetHost(nullptr);
 
     EXPECT_EQ(text, c.textOut);
     EXPECT_EQ(endKey, c.endKeyOut);
@@ -273,9 +273,8 @@ TEST_F(DrillsTest, AnswerIsTheFieldTextComparedByteForByte) {
     StudyState state = FreshState();
     state.expectedAnswer = c.expected;
     ScriptHost host(c.keys);
-    SetHost(&host);
+    ScopedHost scopedHost(host);
     DrillStep(state);
-    SetHost(nullptr);
 
     EXPECT_EQ(state.fieldCol, 20);
     EXPECT_EQ(state.fieldRow, 19);
@@ -295,9 +294,8 @@ TEST_F(DrillsTest, FirstKeyErasesTheFieldBehindTheFirstUnderscore) {
   StudyState state = FreshState();
   state.expectedAnswer = "5";
   ScriptHost host("5<enter>");
-  SetHost(&host);
+  ScopedHost scopedHost(host);
   DrillStep(state);
-  SetHost(nullptr);
   ASSERT_EQ(host.waits.size(), 2u);
   const DisplayModel& before = host.waits[0];
   const DisplayModel& after = host.waits[1];
@@ -377,9 +375,8 @@ TEST_F(DrillsTest, QuestionSequenceIsTheSameInEveryRun) {
   ResetQuestionSequence();
   EXPECT_EQ(NextQuestionNumber(), 1);
   ScriptHost host("x<esc>");
-  SetHost(&host);
+  ScopedHost scopedHost(host);
   EXPECT_EQ(RunProgram(), 0);
-  SetHost(nullptr);
   EXPECT_EQ(NextQuestionNumber(), 11);
 }
 
@@ -395,9 +392,8 @@ TEST_F(DrillsTest, FirstQuestionsAfterStartAreOneThenEleven) {
   // Enter as the answer, '1' for another, Enter again, Enter to leave the
   // drill, Enter at the navigation prompt.
   ScriptHost host("<enter>1<enter><enter><enter>");
-  SetHost(&host);
-  DrillPage(state, 31);
-  SetHost(nullptr);
+  ScopedHost scopedHost(host);
+  DrillPage(state, *FindDrillPage(31));
   ASSERT_EQ(host.waits.size(), 5u);
   ASSERT_EQ(host.pauseScreens.size(), 2u);
   EXPECT_EQ(Cells(host.waits[0], 10, 16, Width(q1.line)), Cp(q1.line));
@@ -436,9 +432,8 @@ TEST_F(DrillsTest, DrillPromptAsksAgainOnlyOnOne) {
     StudyState state = FreshState();
     state.page = 23;
     ScriptHost host("<enter>" + c.keys);
-    SetHost(&host);
-    EXPECT_NO_THROW(DrillPage(state, 23));
-    SetHost(nullptr);
+    ScopedHost scopedHost(host);
+    EXPECT_NO_THROW(DrillPage(state, *FindDrillPage(23)));
     EXPECT_TRUE(host.usedUp());
     EXPECT_FALSE(KeyPending());
     EXPECT_EQ(state.attemptCount, c.questions);
@@ -461,9 +456,8 @@ TEST_F(DrillsTest, KeysTypedDuringThePauseAnswerThePromptAtOnce) {
   // '1' and the 'q' are typed while the verdicts are on the screen.
   ScriptHost host("<enter><enter><enter>");
   host.typedDuringPauses = {"1", "q"};
-  SetHost(&host);
-  DrillPage(state, 23);
-  SetHost(nullptr);
+  ScopedHost scopedHost(host);
+  DrillPage(state, *FindDrillPage(23));
   EXPECT_EQ(host.pauses, (std::vector<int>{2500, 2500}));
   EXPECT_EQ(state.attemptCount, 2);
   EXPECT_EQ(state.page, 24);
@@ -485,9 +479,8 @@ TEST_F(DrillsTest, Page67KeepsTheTitleAndShowsQuestion11sSecondLine) {
   state.page = 67;
   NextQuestionNumber();  // the sequence's next number is 11
   ScriptHost host(std::string(q.answer) + "<enter><enter><enter>");
-  SetHost(&host);
-  DrillPage(state, 67);
-  SetHost(nullptr);
+  ScopedHost scopedHost(host);
+  DrillPage(state, *FindDrillPage(67));
   EXPECT_EQ(state.questionNo, 11);
   EXPECT_EQ(state.correctCount, 1);
   EXPECT_EQ(state.chapterTitle.str(), kHeld);
@@ -544,9 +537,8 @@ TEST_F(DrillsTest, EachDrillPageDrawsItsTitleFigureAndQuestionCells) {
     state.chapterTitle = kHeld;
     state.page = c.page;
     ScriptHost host("<enter><enter><enter>");
-    SetHost(&host);
-    DrillPage(state, c.page);
-    SetHost(nullptr);
+    ScopedHost scopedHost(host);
+    DrillPage(state, *FindDrillPage(c.page));
     ASSERT_FALSE(host.waits.empty());
     const DisplayModel& asked = host.waits[0];
     const std::string title = c.title.empty() ? kHeld : Cp(c.title);

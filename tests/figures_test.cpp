@@ -17,7 +17,7 @@
 #include "content/section1/figures.h"
 #include "content/section2/drawings.h"
 #include "content/section2/figures.h"
-#include "screen/cp862.h"
+#include "text/cp862.h"
 #include "screen/display.h"
 #include "screen/font.h"
 

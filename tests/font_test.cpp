@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "screen/cp862.h"
+#include "text/cp862.h"
 
 namespace trig {
 namespace {

@@ -24,10 +24,11 @@
 #include <string>
 #include <vector>
 
-#include "content/record_ranges.h"
+#include "format/record_ranges.h"
 #include "pages/page_engine.h"
+#include "content/sections.h"
 #include "pages/section.h"
-#include "screen/cp862.h"
+#include "text/cp862.h"
 #include "screen/display.h"
 #include "screen/font.h"
 #include "screen/host.h"
@@ -82,7 +83,7 @@ PageRun DrawPage(StudyState& state, const PageEntry& entry) {
   }
   ShowPageLines(state, entry);
   run.lines = Screen();
-  DrawPageMarks(state, entry);
+  DrawPageDrawing(state, entry);
   run.drawn = Screen();
   return run;
 }
@@ -120,9 +121,9 @@ void CheckPage(const Section& section, const PageEntry& entry, Findings& f) {
     if (line.page != page) continue;
     textRows.insert(line.row);
     if (line.row < 4 || line.row > 22) f.Add(page, "a line on row " + std::to_string(line.row));
-    const int end = line.start_column + static_cast<int>(line.text.size()) - 1;
-    if (line.start_column < 2 || end > 39) {
-      f.Add(page, "a line from column " + std::to_string(line.start_column) + " to " + std::to_string(end));
+    const int end = line.startColumn + static_cast<int>(line.text.size()) - 1;
+    if (line.startColumn < 2 || end > 39) {
+      f.Add(page, "a line from column " + std::to_string(line.startColumn) + " to " + std::to_string(end));
     }
     for (const coursec::Placeholder& p : line.placeholders) {
       for (const coursec::PlaceholderCell& cell : p.cells) {
@@ -220,7 +221,7 @@ TEST_P(SectionLayout, NoDrawingSpoilsTheText) {
   const Section& section = GetParam() == 1 ? Section1() : Section2();
   Findings f;
   for (const PageEntry& entry : section.pages) {
-    if (entry.kind != PageEntry::Kind::kText) continue;
+    if (entry.run != RunTextPage) continue;
     CheckPage(section, entry, f);
   }
   std::ostringstream all;

@@ -11,6 +11,7 @@
 #include "screen/display.h"
 #include "screen/font.h"
 #include "screen/host.h"
+#include "text/cp862.h"
 
 namespace trig {
 namespace {

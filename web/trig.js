@@ -31,7 +31,7 @@ var trigPage = (function () {
   const kToneLevel = 0.15;
   // The audio context is suspended once it has been silent this long.
   const kAudioIdleMs = 1000;
-  // Key results from C++ (trig::WebKeyResult).
+  // Key results from C++ (trig::KeyResult).
   const kIgnored = 0;
   const kBreak = 2;
   const kFullscreen = 3;

@@ -5,10 +5,9 @@
 #include <span>
 #include <string_view>
 
-#include "content/record_ranges.h"
+#include "content/chapter_indexes.h"
+#include "content/page_table.h"
 #include "content/section1/drawings.h"
-#include "pages/section.h"
-#include "shell/chapter_index.h"
 
 namespace trig {
 
@@ -22,21 +21,11 @@ constexpr std::string_view kT3 = "      תויצקנופה ןיב םירשק";  
 constexpr std::string_view kT4 = "      תויצקנופה יכרע םוחת";  // range of values of the functions
 constexpr std::string_view kT5 = "            תודחוימ תויוז";  // special angles
 
-using Kind = PageEntry::Kind;
-
-constexpr RecordRange RecordsOf(int page) {
-  for (const RecordRange& r : kSection1Ranges) {
-    if (r.page == page) return r;
-  }
-  return {static_cast<int16_t>(page), 1, 0};  // no records
-}
-
 constexpr PageEntry Text(int page, std::string_view title = {}, int card = 0) {
-  const RecordRange r = RecordsOf(page);
-  return {static_cast<int16_t>(page), Kind::kText, title, card, r.first, r.last};
+  return TextPage(kSection1Ranges, page, title, card);
 }
-constexpr PageEntry Drill(int page) { return {static_cast<int16_t>(page), Kind::kDrill, {}, 0, 1, 0}; }
-constexpr PageEntry Closing(int page) { return {static_cast<int16_t>(page), Kind::kClosing, {}, 0, 1, 0}; }
+constexpr PageEntry Drill(int page) { return DrillPageEntry(page); }
+constexpr PageEntry Closing(int page) { return ClosingPageEntry(page); }
 
 // clang-format off
 constexpr PageEntry kPages[] = {
@@ -54,8 +43,6 @@ constexpr PageEntry kPages[] = {
 };
 // clang-format on
 
-void DrawSection1Page(int page) { section1::DrawPageDrawing(page); }
-
 const Section kSection1 = {
     1,
     "                       I  -  ה י ר ט מ ו נ ו ג י ר ט",
@@ -63,7 +50,7 @@ const Section kSection1 = {
     43,
     kPages,
     &Section1Index(),
-    DrawSection1Page,
+    section1::DrawPageDrawing,
 };
 
 }  // namespace

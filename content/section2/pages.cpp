@@ -6,10 +6,9 @@
 #include <span>
 #include <string_view>
 
-#include "content/record_ranges.h"
+#include "content/chapter_indexes.h"
+#include "content/page_table.h"
 #include "content/section2/drawings.h"
-#include "pages/section.h"
-#include "shell/chapter_index.h"
 
 namespace trig {
 
@@ -20,30 +19,19 @@ constexpr std::string_view kT6 = "      היצקנופה גשומ תבחרה";  
 constexpr std::string_view kT7 = "               יללכ שלושמ";  // general triangle
 constexpr std::string_view kT8 = "    תויוז לש תילגעמ הדידמ";  // circular measure of angles
 
-using Kind = PageEntry::Kind;
-
 // Box edges in pixels and the two α columns on rows 7, 11, 15 and 19.
 constexpr HighlightBoxes kBoxes54 = {46, 202, {{15, 24}, {15, 25}, {15, 25}, {15, 25}}};
 constexpr HighlightBoxes kBoxes55 = {36, 182, {{14, 22}, {14, 22}, {14, 21}, {14, 21}}};
 constexpr HighlightBoxes kBoxes56 = {36, 172, {{14, 21}, {14, 21}, {14, 21}, {14, 21}}};
 
-constexpr RecordRange RecordsOf(int page) {
-  for (const RecordRange& r : kSection2Ranges) {
-    if (r.page == page) return r;
-  }
-  return {static_cast<int16_t>(page), 1, 0};
-}
-
 constexpr PageEntry Text(int page, std::string_view title = {}, int card = 0) {
-  const RecordRange r = RecordsOf(page);
-  return {static_cast<int16_t>(page), Kind::kText, title, card, r.first, r.last};
+  return TextPage(kSection2Ranges, page, title, card);
 }
 constexpr PageEntry Boxed(int page, const HighlightBoxes& boxes) {
-  const RecordRange r = RecordsOf(page);
-  return {static_cast<int16_t>(page), Kind::kText, {}, 0, r.first, r.last, &boxes};
+  return TextPage(kSection2Ranges, page, {}, 0, &boxes);
 }
-constexpr PageEntry Drill(int page) { return {static_cast<int16_t>(page), Kind::kDrill, {}, 0, 1, 0}; }
-constexpr PageEntry Closing(int page) { return {static_cast<int16_t>(page), Kind::kClosing, {}, 0, 1, 0}; }
+constexpr PageEntry Drill(int page) { return DrillPageEntry(page); }
+constexpr PageEntry Closing(int page) { return ClosingPageEntry(page); }
 
 // clang-format off
 constexpr PageEntry kPages[] = {
@@ -62,8 +50,6 @@ constexpr PageEntry kPages[] = {
 };
 // clang-format on
 
-void DrawSection2Page(int page) { section2::DrawPageDrawing(page); }
-
 const Section kSection2 = {
     2,
     "                       II  -  ה י ר ט מ ו נ ו ג י ר ט",
@@ -71,7 +57,7 @@ const Section kSection2 = {
     84,
     kPages,
     &Section2Index(),
-    DrawSection2Page,
+    section2::DrawPageDrawing,
 };
 
 }  // namespace

@@ -37,7 +37,7 @@ DisplayOrder ToDisplayOrder(std::u32string_view logical, bool ltr) {
     throw std::runtime_error("FriBidi could not reorder the line");
   }
   result.visual.assign(chars.begin(), chars.end());
-  result.logical_index.assign(map.begin(), map.end());
+  result.logicalIndex.assign(map.begin(), map.end());
   return result;
 }
 

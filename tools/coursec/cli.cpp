@@ -30,24 +30,24 @@ std::string ErrorCount(size_t n) {
   return std::to_string(n) + (n == 1 ? " error" : " errors");
 }
 
-int Compile(const std::filesystem::path& course_dir,
-            const std::filesystem::path& out_path, std::ostream& out,
+int Compile(const std::filesystem::path& courseDir,
+            const std::filesystem::path& outPath, std::ostream& out,
             std::ostream& err) {
-  const CourseCompile course = CompileCourse(course_dir);
+  const CourseCompile course = CompileCourse(courseDir);
   std::error_code ec;
   if (!course.errors.empty()) {
     Report(course.errors, err);
     // An old file left in place would look like the result of this run.
-    std::filesystem::remove(out_path, ec);
+    std::filesystem::remove(outPath, ec);
     err << "coursec: " << ErrorCount(course.errors.size()) << "; "
-        << out_path.string() << " not written\n";
+        << outPath.string() << " not written\n";
     return 1;
   }
-  const std::string missing = FormatMissingPages(course.missing_pages);
+  const std::string missing = FormatMissingPages(course.missingPages);
   if (!missing.empty()) out << "coursec: " << missing << "\n";
   std::string error;
-  if (!WriteFileAtomically(out_path, BuildTxtDat(course.lines), error)) {
-    std::filesystem::remove(out_path, ec);
+  if (!WriteFileAtomically(outPath, BuildTxtDat(course.lines), error)) {
+    std::filesystem::remove(outPath, ec);
     err << "coursec: " << error << "\n";
     return 1;
   }
@@ -66,9 +66,9 @@ int Preview(std::span<const std::string> files, std::ostream& out,
     }
     const std::optional<int> page =
         PageFromFileName(std::filesystem::path(file).filename().string());
-    std::vector<CompiledLine> page_lines;
+    std::vector<CompiledLine> pageLines;
     if (page) {
-      page_lines = CompilePage(file, contents, *page, errors);
+      pageLines = CompilePage(file, contents, *page, errors);
     } else {
       // Still show the lines of a draft under another name.
       errors.push_back({file, 1, "not a page source name: write pageNN.txt"});
@@ -76,11 +76,11 @@ int Preview(std::span<const std::string> files, std::ostream& out,
         if (!source.valid) continue;
         if (std::optional<CompiledLine> line =
                 CompileLine(source, file, errors)) {
-          page_lines.push_back(std::move(*line));
+          pageLines.push_back(std::move(*line));
         }
       }
     }
-    for (CompiledLine& line : page_lines) lines.push_back(std::move(line));
+    for (CompiledLine& line : pageLines) lines.push_back(std::move(line));
   }
   out << FormatPreview(lines);
   Report(errors, err);
@@ -116,11 +116,11 @@ int RunCoursec(std::span<const std::string> args, std::ostream& out,
   Mode mode = Mode::kNone;
   std::string file;  // of --out or --dump
   std::vector<std::string> positional;
-  auto usage_error = [&](const std::string& message) {
+  auto usageError = [&](const std::string& message) {
     err << "coursec: " << message << "\n" << kUsage;
     return 2;
   };
-  auto set_mode = [&](Mode m) {
+  auto setMode = [&](Mode m) {
     if (mode != Mode::kNone) return false;
     mode = m;
     return true;
@@ -132,17 +132,17 @@ int RunCoursec(std::span<const std::string> args, std::ostream& out,
       out << kUsage;
       return 0;
     } else if (arg == "--out" || arg == "--dump") {
-      if (!set_mode(arg == "--out" ? Mode::kOut : Mode::kDump)) {
-        return usage_error("give one of --out, --preview and --dump");
+      if (!setMode(arg == "--out" ? Mode::kOut : Mode::kDump)) {
+        return usageError("give one of --out, --preview and --dump");
       }
-      if (i + 1 == args.size()) return usage_error(arg + " needs a file");
+      if (i + 1 == args.size()) return usageError(arg + " needs a file");
       file = args[++i];
     } else if (arg == "--preview") {
-      if (!set_mode(Mode::kPreview)) {
-        return usage_error("give one of --out, --preview and --dump");
+      if (!setMode(Mode::kPreview)) {
+        return usageError("give one of --out, --preview and --dump");
       }
     } else if (arg.starts_with("-") && arg.size() > 1) {
-      return usage_error("unknown option " + arg);
+      return usageError("unknown option " + arg);
     } else {
       positional.push_back(arg);
     }
@@ -151,23 +151,23 @@ int RunCoursec(std::span<const std::string> args, std::ostream& out,
   switch (mode) {
     case Mode::kOut:
       if (positional.size() != 1) {
-        return usage_error("--out needs exactly one course directory");
+        return usageError("--out needs exactly one course directory");
       }
       return Compile(positional[0], file, out, err);
     case Mode::kPreview:
       if (positional.empty()) {
-        return usage_error("--preview needs page source files");
+        return usageError("--preview needs page source files");
       }
       return Preview(positional, out, err);
     case Mode::kDump:
       if (!positional.empty()) {
-        return usage_error("--dump takes only the file to read");
+        return usageError("--dump takes only the file to read");
       }
       return Dump(file, out, err);
     case Mode::kNone:
       break;
   }
-  return usage_error("give one of --out, --preview and --dump");
+  return usageError("give one of --out, --preview and --dump");
 }
 
 }  // namespace trig::coursec

@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "screen/cp862.h"
+#include "text/cp862.h"
 #include "tools/coursec/coursec.h"
 
 namespace trig::coursec {
@@ -74,14 +74,14 @@ std::string Diagnostic::ToString() const {
 
 std::string CompiledLine::RecordText() const {
   if (text.empty()) return "";
-  return std::string(static_cast<size_t>(start_column - kFirstColumn), ' ') +
+  return std::string(static_cast<size_t>(startColumn - kFirstColumn), ' ') +
          text;
 }
 
 std::optional<CompiledLine> CompileLine(const SourceLine& source,
                                         std::string_view file,
                                         std::vector<Diagnostic>& errors) {
-  const size_t errors_before = errors.size();
+  const size_t errorsBefore = errors.size();
   auto fail = [&](std::string message) {
     errors.push_back({std::string(file), source.line, std::move(message)});
   };
@@ -92,17 +92,17 @@ std::optional<CompiledLine> CompileLine(const SourceLine& source,
   std::vector<int> owner;  // placeholder of each logical cell, or -1
   std::vector<std::u32string> contents;
   bool inside = false;
-  size_t open_at = 0;
+  size_t openAt = 0;
   for (size_t i = 0; i < source.text.size(); ++i) {
     const char32_t c = source.text[i];
     if (c == U'{') {
       if (inside) {
         fail("'{' inside the placeholder opened at character " +
-             std::to_string(open_at + 1) + " of the text");
+             std::to_string(openAt + 1) + " of the text");
         continue;
       }
       inside = true;
-      open_at = i;
+      openAt = i;
       contents.emplace_back();
     } else if (c == U'}') {
       if (!inside) {
@@ -113,7 +113,7 @@ std::optional<CompiledLine> CompileLine(const SourceLine& source,
       inside = false;
       if (contents.back().empty()) {
         fail("empty placeholder '{}' at character " +
-             std::to_string(open_at + 1) + " of the text");
+             std::to_string(openAt + 1) + " of the text");
       }
     } else {
       logical.push_back(c);
@@ -122,7 +122,7 @@ std::optional<CompiledLine> CompileLine(const SourceLine& source,
     }
   }
   if (inside) {
-    fail("unclosed '{' at character " + std::to_string(open_at + 1) +
+    fail("unclosed '{' at character " + std::to_string(openAt + 1) +
          " of the text");
   }
 
@@ -134,7 +134,7 @@ std::optional<CompiledLine> CompileLine(const SourceLine& source,
       fail(MissingCharacter(c));
     }
   }
-  if (errors.size() != errors_before) return std::nullopt;
+  if (errors.size() != errorsBefore) return std::nullopt;
 
   const DisplayOrder order = ToDisplayOrder(logical, source.ltr);
   const int length = static_cast<int>(order.visual.size());
@@ -144,20 +144,20 @@ std::optional<CompiledLine> CompileLine(const SourceLine& source,
   line.file = std::string(file);
   line.line = source.line;
   if (source.column) {
-    line.start_column = *source.column;
-    const int last = line.start_column + length - 1;
+    line.startColumn = *source.column;
+    const int last = line.startColumn + length - 1;
     if (last > kLastColumn) {
       fail("line is " + Cells(last - kLastColumn) + " too wide: its " +
            Cells(length) + " from column " +
-           std::to_string(line.start_column) + " run to column " +
+           std::to_string(line.startColumn) + " run to column " +
            std::to_string(last) + ", past column " +
            std::to_string(kLastColumn));
       return std::nullopt;
     }
   } else {
-    line.start_column = kLastColumn + 1 - length;
-    if (line.start_column < kFirstColumn) {
-      fail("line is " + Cells(kFirstColumn - line.start_column) +
+    line.startColumn = kLastColumn + 1 - length;
+    if (line.startColumn < kFirstColumn) {
+      fail("line is " + Cells(kFirstColumn - line.startColumn) +
            " too wide: it has " + Cells(length) + ", columns " +
            std::to_string(kFirstColumn) + " to " +
            std::to_string(kLastColumn) + " hold " +
@@ -171,10 +171,10 @@ std::optional<CompiledLine> CompileLine(const SourceLine& source,
   }
   for (int v = 0; v < length; ++v) {
     const char32_t c = order.visual[v];
-    const int p = owner[order.logical_index[v]];
+    const int p = owner[order.logicalIndex[v]];
     if (p >= 0) {
       line.text.push_back(' ');
-      line.placeholders[p].cells.push_back({line.start_column + v, c});
+      line.placeholders[p].cells.push_back({line.startColumn + v, c});
       continue;
     }
     std::optional<uint8_t> code = cp862::FromUnicode(c);
@@ -222,10 +222,10 @@ std::vector<CompiledLine> CompilePage(std::string_view file,
       ParsePageSource(file, contents, errors);
   const RecordRange* range = FindPage(page);
   const std::string name(file);
-  const std::string page_name = "page " + std::to_string(page);
+  const std::string pageName = "page " + std::to_string(page);
   if (range == nullptr) {
     errors.push_back({name, 1,
-                      page_name + " is not a text page: content/record_ranges.h "
+                      pageName + " is not a text page: content/record_ranges.h "
                                   "gives it no records"});
   } else {
     const size_t needed = static_cast<size_t>(range->last - range->first + 1);
@@ -233,7 +233,7 @@ std::vector<CompiledLine> CompilePage(std::string_view file,
       const int at = sources.size() > needed ? sources[needed].line : 1;
       errors.push_back(
           {name, at,
-           page_name + " has " + std::to_string(sources.size()) +
+           pageName + " has " + std::to_string(sources.size()) +
                " lines of text, needs " + std::to_string(needed) +
                " (records " + std::to_string(range->first) + " to " +
                std::to_string(range->last) + ")"});
@@ -245,7 +245,7 @@ std::vector<CompiledLine> CompilePage(std::string_view file,
         if (sources[index].row != kHighlightRows[k]) {
           errors.push_back(
               {name, sources[index].line,
-               "line " + std::to_string(index + 1) + " of " + page_name +
+               "line " + std::to_string(index + 1) + " of " + pageName +
                    " is shown on a highlight box and must be on row " +
                    std::to_string(kHighlightRows[k]) + ", not row " +
                    std::to_string(sources[index].row)});
@@ -269,19 +269,19 @@ std::vector<CompiledLine> CompilePage(std::string_view file,
   return lines;
 }
 
-CourseCompile CompileCourse(const std::filesystem::path& course_dir) {
+CourseCompile CompileCourse(const std::filesystem::path& courseDir) {
   namespace fs = std::filesystem;
   CourseCompile result;
   std::error_code ec;
-  if (!fs::is_directory(course_dir, ec)) {
+  if (!fs::is_directory(courseDir, ec)) {
     result.errors.push_back(
-        {course_dir.string(), 0, "no such course directory"});
+        {courseDir.string(), 0, "no such course directory"});
     return result;
   }
 
   std::set<int> written;
   for (int section = 1; section <= 2; ++section) {
-    const fs::path dir = course_dir / ("section" + std::to_string(section));
+    const fs::path dir = courseDir / ("section" + std::to_string(section));
     // A section with no page yet may have no directory at all.
     if (!fs::exists(dir, ec)) continue;
     if (!fs::is_directory(dir, ec)) {
@@ -341,7 +341,7 @@ CourseCompile CompileCourse(const std::filesystem::path& course_dir) {
         std::span<const RecordRange>(kSection2Ranges)}) {
     for (const RecordRange& range : ranges) {
       if (!written.contains(range.page)) {
-        result.missing_pages.push_back(range.page);
+        result.missingPages.push_back(range.page);
       }
     }
   }

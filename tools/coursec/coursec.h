@@ -16,7 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "content/record_ranges.h"
+#include "format/course_record.h"
+#include "format/record_ranges.h"
 
 namespace trig::coursec {
 
@@ -27,10 +28,6 @@ inline constexpr int kScreenColumns = 40;
 // Rows 1 to 3 hold the page header, row 23 the navigation prompt.
 inline constexpr int kFirstRow = 4;
 inline constexpr int kLastRow = 22;
-// Bytes 1 to 40 of a record hold its text.
-inline constexpr int kRecordTextBytes = 40;
-inline constexpr size_t kTxtDatBytes =
-    static_cast<size_t>(kCourseRecordCount) * kCourseRecordSize;
 
 // A refusal, with the source place it refers to.
 struct Diagnostic {
@@ -69,15 +66,15 @@ struct CompiledLine {
   int page = 0;
   int record = -1;  // -1 when the page has no records
   int row = 0;
-  int start_column = 0;  // screen column of text[0]
-  // Code page 862 bytes in display order, from start_column on;
+  int startColumn = 0;  // screen column of text[0]
+  // Code page 862 bytes in display order, from startColumn on;
   // placeholder cells are blanks (code 32).
   std::string text;
   std::vector<Placeholder> placeholders;
   std::string file;  // where the line was written
   int line = 0;
 
-  // The record's text bytes: (start_column - 2) blanks, then `text`.
+  // The record's text bytes: (startColumn - 2) blanks, then `text`.
   std::string RecordText() const;
 };
 
@@ -91,11 +88,11 @@ std::vector<SourceLine> ParsePageSource(std::string_view file,
                                         std::vector<Diagnostic>& errors);
 
 // Logical to display order with the Unicode bidirectional algorithm,
-// mirroring brackets inside right-to-left runs. `logical_index[i]`
+// mirroring brackets inside right-to-left runs. `logicalIndex[i]`
 // is the logical index of display cell i.
 struct DisplayOrder {
   std::u32string visual;
-  std::vector<int> logical_index;
+  std::vector<int> logicalIndex;
 };
 DisplayOrder ToDisplayOrder(std::u32string_view logical, bool ltr);
 
@@ -123,12 +120,12 @@ std::vector<CompiledLine> CompilePage(std::string_view file,
 
 struct CourseCompile {
   std::vector<CompiledLine> lines;  // of every page that has a source
-  std::vector<int> missing_pages;   // text pages with no source yet
+  std::vector<int> missingPages;   // text pages with no source yet
   std::vector<Diagnostic> errors;
 };
 
-// Compiles course_dir/section1/pageNN.txt and course_dir/section2/pageNN.txt.
-CourseCompile CompileCourse(const std::filesystem::path& course_dir);
+// Compiles courseDir/section1/pageNN.txt and courseDir/section2/pageNN.txt.
+CourseCompile CompileCourse(const std::filesystem::path& courseDir);
 
 // The 679 records of txt.dat; records of no compiled line stay all zero.
 std::string BuildTxtDat(std::span<const CompiledLine> lines);

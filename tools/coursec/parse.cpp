@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/cp862.h"
+#include "text/cp862.h"
 #include "tools/coursec/coursec.h"
 
 namespace trig::coursec {

@@ -2,7 +2,7 @@
 // that the page's drawing fills marked.
 #include <string>
 
-#include "screen/cp862.h"
+#include "text/cp862.h"
 #include "tools/coursec/coursec.h"
 
 namespace trig::coursec {

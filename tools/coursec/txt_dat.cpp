@@ -1,46 +1,39 @@
-// Writing and reading txt.dat: 679 records of 43 bytes, no header.
-// Byte 0 is the text length, bytes 1 to 40 the text in code page 862 in
-// display order, bytes 41 and 42 the screen row, little-endian signed.
+// Writing and reading txt.dat, whose records are those of
+// format/course_record.h.
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 
-#include "screen/cp862.h"
+#include "text/cp862.h"
 #include "tools/coursec/coursec.h"
 
 namespace trig::coursec {
-namespace {
-
-constexpr size_t kRowOffset = 1 + kRecordTextBytes;
-
-}  // namespace
 
 std::string BuildTxtDat(std::span<const CompiledLine> lines) {
-  std::string bytes(kTxtDatBytes, '\0');
+  std::string bytes(kCourseFileBytes, '\0');
   for (const CompiledLine& line : lines) {
     if (line.record < 0 || line.record >= kCourseRecordCount) continue;
     const std::string text = line.RecordText();
-    const size_t at = static_cast<size_t>(line.record) * kCourseRecordSize;
-    bytes[at] = static_cast<char>(text.size());
-    text.copy(&bytes[at + 1], std::min<size_t>(text.size(), kRecordTextBytes));
-    const auto row = static_cast<uint16_t>(static_cast<int16_t>(line.row));
-    bytes[at + kRowOffset] = static_cast<char>(row & 0xFF);
-    bytes[at + kRowOffset + 1] = static_cast<char>(row >> 8);
+    CourseLine record;
+    record.length = static_cast<uint8_t>(std::min<size_t>(text.size(), 255));
+    text.copy(record.text.data(), std::min<size_t>(text.size(), kRecordTextLength));
+    record.row = static_cast<int16_t>(line.row);
+    EncodeRecord(record, reinterpret_cast<unsigned char*>(&bytes[static_cast<size_t>(line.record) * kCourseRecordSize]));
   }
   return bytes;
 }
 
 bool ReadTxtDat(std::string_view bytes, std::vector<Record>& records,
                 std::vector<std::string>& errors) {
-  const size_t errors_before = errors.size();
-  if (bytes.size() != kTxtDatBytes) {
+  const size_t errorsBefore = errors.size();
+  if (bytes.size() != kCourseFileBytes) {
     std::string message =
         "the file has " + std::to_string(bytes.size()) +
         " bytes; a course text file has " + std::to_string(kCourseRecordCount) +
         " records of " + std::to_string(kCourseRecordSize) + " bytes, " +
-        std::to_string(kTxtDatBytes) + " bytes";
+        std::to_string(kCourseFileBytes) + " bytes";
     if (bytes.size() % kCourseRecordSize != 0) {
       message += " (its last record is cut short)";
     }
@@ -49,25 +42,21 @@ bool ReadTxtDat(std::string_view bytes, std::vector<Record>& records,
     return false;
   }
   for (size_t n = 0; n < static_cast<size_t>(kCourseRecordCount); ++n) {
-    const std::string_view record =
-        bytes.substr(n * kCourseRecordSize, kCourseRecordSize);
+    const CourseLine line = DecodeRecord(reinterpret_cast<const unsigned char*>(bytes.data()) + n * kCourseRecordSize);
     Record out;
     out.number = static_cast<int>(n);
-    out.length = static_cast<uint8_t>(record[0]);
-    const auto row = static_cast<uint16_t>(
-        static_cast<uint8_t>(record[kRowOffset]) |
-        (static_cast<uint8_t>(record[kRowOffset + 1]) << 8));
-    out.row = static_cast<int16_t>(row);
-    if (out.length > kRecordTextBytes) {
+    out.length = line.length;
+    out.row = line.row;
+    if (CheckRecord(line) == RecordProblem::kBadLength) {
       errors.push_back("record " + std::to_string(n) + ": text length " +
                        std::to_string(out.length) + " is over " +
-                       std::to_string(kRecordTextBytes));
+                       std::to_string(kRecordTextLength));
       continue;
     }
-    out.text = std::string(record.substr(1, out.length));
+    out.text = std::string(line.Text());
     records.push_back(std::move(out));
   }
-  return errors.size() == errors_before;
+  return errors.size() == errorsBefore;
 }
 
 bool WriteFileAtomically(const std::filesystem::path& path,

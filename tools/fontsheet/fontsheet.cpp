@@ -7,7 +7,7 @@
 #include <string>
 
 #include "screen/font.h"
-#include "screen/png_writer.h"
+#include "hosts/headless/png_writer.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {

@@ -6,7 +6,8 @@
 #include <cstdint>
 
 #include "shell/program.h"
-#include "web/web_host.h"
+#include "hosts/web/browser_keys.h"
+#include "hosts/web/web_host.h"
 
 namespace {
 
@@ -16,10 +17,9 @@ trig::WebHost g_host;
 
 extern "C" {
 
-// A keydown from the page; returns a trig::WebKeyResult.
+// A keydown from the page; returns a trig::KeyResult.
 EMSCRIPTEN_KEEPALIVE int trig_key_down(const char* key, const char* code, int mods) {
-  return static_cast<int>(
-      trig::HandleBrowserKey(key, code, static_cast<unsigned>(mods), g_host.pendingCodes()));
+  return static_cast<int>(trig::HandleBrowserKey(key, code, static_cast<unsigned>(mods)));
 }
 
 // The frame last handed to the page, at native size, for tests and tools:
@@ -31,10 +31,4 @@ EMSCRIPTEN_KEEPALIVE double trig_frame_count() { return static_cast<double>(g_ho
 
 }  // extern "C"
 
-int main() {
-  trig::SetHost(&g_host);
-  const int status = trig::RunProgram();
-  g_host.Finish(status);
-  trig::SetHost(nullptr);
-  return status;
-}
+int main() { return trig::RunProgramOn(g_host); }

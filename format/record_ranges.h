@@ -1,8 +1,8 @@
 // Which records of the course text file each text page shows.
 //
 // The course text compiler uses this table to know how many lines every
-// page's source must have, and the page tables of both sections use it to
-// show them, so the two can never disagree. Pages 21 and 22 take their
+// page's source must have, the reader to know which records to check, and
+// the page tables of both sections to show them, so none can disagree. Pages 21 and 22 take their
 // records out of file order on purpose; records 0 and 171 to 183 belong to
 // no page.
 #pragma once
@@ -47,10 +47,6 @@ inline constexpr RecordRange kSection2Ranges[] = {
     {80, 653, 660}, {81, 661, 671}, {82, 672, 678},
 };
 // clang-format on
-
-// The course file holds this many records; the last one used is 678.
-inline constexpr int kCourseRecordCount = 679;
-inline constexpr int kCourseRecordSize = 43;
 
 // Rows of the highlighted lines of pages 54 to 56, in order.
 inline constexpr int kHighlightRows[4] = {7, 11, 15, 19};

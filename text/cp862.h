@@ -46,3 +46,11 @@ void AppendUtf8(char32_t cp, std::string& out);
 std::string ToUtf8(std::string_view cp862_bytes);
 
 }  // namespace trig::cp862
+
+namespace trig {
+
+// Converts UTF-8 (display order, as the course's literals are written) to
+// code page 862 bytes. Characters the code page lacks become '?'.
+std::string Cp(std::string_view utf8);
+
+}  // namespace trig

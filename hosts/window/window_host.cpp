@@ -14,17 +14,20 @@
 // mode the picture is made twice, with and without the cursor, so that a
 // blink is a copy of one cell's rectangle and costs next to nothing.
 
-#include "screen/window_host.h"
+#include "hosts/window/window_host.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 
-#include "screen/cp862.h"
+#include "hosts/window/sdl_keys.h"
 #include "screen/display.h"
+#include "screen/frame_tracker.h"
+#include "screen/pc_keys.h"
 
 namespace trig {
 
@@ -34,10 +37,6 @@ namespace {
 // for as long, on a free-running clock like the display adapter's.
 constexpr uint64_t kBlinkHalfPeriodNumerator = 400;  // ms, over 3
 constexpr uint64_t kBlinkHalfPeriodDenominator = 3;
-
-// Keys beyond this many pending codes are dropped, as a full PC keyboard
-// buffer drops them, so that a key storm cannot grow the queue without end.
-constexpr int kMaxPendingCodes = 256;
 
 // The audio device is closed once it has been silent this long, because an
 // open device wakes its thread once per buffer even when it plays nothing.
@@ -50,9 +49,6 @@ constexpr double kToneAmplitude = 0.25 * 32767.0;
 // The screen is shown at 4:3.
 constexpr int kAspectW = 4;
 constexpr int kAspectH = 3;
-
-bool CtrlHeld(Uint16 mod) { return (mod & KMOD_CTRL) != 0; }
-bool AltHeld(Uint16 mod) { return (mod & KMOD_ALT) != 0; }
 
 // The state shared with SDL's audio thread; guarded by SDL_LockAudioDevice.
 struct Voice {
@@ -110,19 +106,15 @@ struct WindowHost::Impl {
   RgbImage image;
 
   // What the frames show, to tell when they must be made again.
-  bool framesValid = false;
-  uint64_t shownGeneration = 0;
-  Mode shownMode = Mode::kText;
-  int shownCursorCol = 0, shownCursorRow = 0;
-  uint8_t shownCursorAttr = 0;
+  FrameTracker tracker;
   bool shownCursorOn = false;
   bool cursorDrawn = false;  // frames[1] holds a cursor
   SDL_Rect cursorRect{0, 0, 0, 0};
   bool windowDirty = true;  // the window must be repainted in full
 
-  // A keypad key's cursor code, until the next event shows that the key
+  // A keypad key's cursor key, until the next event shows that the key
   // did not type a digit instead.
-  uint8_t heldKeypadKey = 0;
+  std::optional<PcKey> heldKeypadKey;
 
   // Sound.
   SDL_AudioDeviceID audio = 0;
@@ -150,9 +142,6 @@ struct WindowHost::Impl {
   void FlushHeldKeypadKey();
   void HandleKeyDown(const SDL_KeyboardEvent& k);
   void HandleText(const char* utf8);
-  void Push(uint8_t code);
-  void PushExtended(uint8_t scan);
-  void NoteQueue();
   void WaitUntil(uint64_t deadline);
   int WaitTimeout(uint64_t now, uint64_t deadline) const;
 
@@ -301,13 +290,13 @@ bool WindowHost::Impl::EnsureTextures(int w, int h) {
     }
     outputW = ow;
     outputH = oh;
-    framesValid = false;
+    tracker.Invalidate();
     windowDirty = true;
     if (frames[0] == nullptr || frames[1] == nullptr) return false;
   }
   if (rect.x != content.x || rect.y != content.y || rect.w != content.w || rect.h != content.h) {
     content = rect;
-    framesValid = false;
+    tracker.Invalidate();
     windowDirty = true;
   }
   return true;
@@ -346,22 +335,17 @@ void WindowHost::Impl::Present(bool force) {
   const int h = text ? kRows * 8 : kGfxHeight;
   if (!EnsureTextures(w, h)) return;
 
-  const bool cursorVisible =
-      text && m.cursorCol >= 1 && m.cursorCol <= kTextCols && m.cursorRow >= 1 && m.cursorRow <= kRows;
-  const uint8_t cursorAttr =
-      cursorVisible ? m.attrs[m.cursorRow - 1][m.cursorCol - 1] : static_cast<uint8_t>(0);
-  const bool modelChanged = !framesValid || m.generation != shownGeneration || m.mode != shownMode ||
-                            m.cursorCol != shownCursorCol || m.cursorRow != shownCursorRow ||
-                            cursorAttr != shownCursorAttr;
+  const CursorCell cursor = CursorOf(m);
+  const bool modelChanged = tracker.Check(m).any();
   if (modelChanged) {
     RenderInto(m, image);
     SDL_UpdateTexture(source, nullptr, image.pixels.data(), image.width * 4);
     ComposeFrame(0);
     cursorDrawn = false;
-    if (cursorVisible) {
+    if (cursor.visible) {
       // The underline on the cell's last two pixel rows, in the cell's
       // foreground colour, put into the source so it is scaled like text.
-      const uint32_t colour = kCgaRgb[cursorAttr & 15];
+      const uint32_t colour = kCgaRgb[cursor.attr & 15];
       const int x0 = (m.cursorCol - 1) * 8;
       const int y0 = (m.cursorRow - 1) * 8;
       for (int y = y0 + 6; y < y0 + 8; ++y) {
@@ -383,12 +367,7 @@ void WindowHost::Impl::Present(bool force) {
       cursorRect.w = std::min(outputW, right) - cursorRect.x;
       cursorRect.h = std::min(outputH, bottom) - cursorRect.y;
     }
-    framesValid = true;
-    shownGeneration = m.generation;
-    shownMode = m.mode;
-    shownCursorCol = m.cursorCol;
-    shownCursorRow = m.cursorRow;
-    shownCursorAttr = cursorAttr;
+    tracker.Presented(m);
   }
 
   const bool on = cursorDrawn && CursorOn(SDL_GetTicks64());
@@ -405,26 +384,13 @@ void WindowHost::Impl::Present(bool force) {
 
 // ---- Events and keys ----------------------------------------------------
 
-void WindowHost::Impl::NoteQueue() {}
-
-void WindowHost::Impl::Push(uint8_t code) {
-  if (PendingKeyCount() + 1 > kMaxPendingCodes) return;
-  PushKey(code);
-}
-
-void WindowHost::Impl::PushExtended(uint8_t scanCode) {
-  if (PendingKeyCount() + 2 > kMaxPendingCodes) return;
-  PushExtendedKey(scanCode);
-}
-
 void WindowHost::Impl::HandleKeyDown(const SDL_KeyboardEvent& k) {
-  const SDL_Scancode sc = k.keysym.scancode;
-  const Uint16 mod = k.keysym.mod;
-  const bool ctrl = CtrlHeld(mod);
-  const bool alt = AltHeld(mod);
-  const bool shift = (mod & KMOD_SHIFT) != 0;
-
-  if (alt && !ctrl && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER)) {
+  const SdlKey key = NameSdlKey(k.keysym.scancode, k.keysym.mod);
+  if (key.keypadCursor) {
+    heldKeypadKey = key.key;
+    return;
+  }
+  if (key.key && PressKey(*key.key, key.mods) == KeyResult::kFullscreen) {
     if (k.repeat == 0) {
       fullscreen = !fullscreen;
       SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -433,152 +399,37 @@ void WindowHost::Impl::HandleKeyDown(const SDL_KeyboardEvent& k) {
     }
     return;
   }
-  // SDL has no Break key: Ctrl+Pause is what the PC keyboard sends as
-  // Ctrl+Break; Ctrl+ScrollLock is accepted too, for keyboards without Pause.
-  if (ctrl && (sc == SDL_SCANCODE_PAUSE || sc == SDL_SCANCODE_SCROLLLOCK)) {
-    RequestBreak();
-    return;
-  }
-
-  switch (sc) {
-    case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER:
-      Push(ctrl ? 10 : 13);
-      return;
-    case SDL_SCANCODE_ESCAPE:
-      Push(27);
-      return;
-    case SDL_SCANCODE_BACKSPACE:
-      Push(ctrl ? 127 : 8);
-      return;
-    case SDL_SCANCODE_TAB:
-      if (shift) {
-        PushExtended(15);  // Shift+Tab, as on the PC
-      } else {
-        Push(9);
-      }
-      return;
-    default:
-      break;
-  }
-
-  if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10) {
-    PushExtended(scan::ForFunctionKey(sc - SDL_SCANCODE_F1 + 1, shift, ctrl, alt));
-    return;
-  }
-
-  // The cursor keys.
-  auto cursorKey = [](SDL_Scancode s) -> uint8_t {
-    switch (s) {
-      case SDL_SCANCODE_HOME:
-        return scan::kHome;
-      case SDL_SCANCODE_UP:
-        return scan::kUp;
-      case SDL_SCANCODE_PAGEUP:
-        return scan::kPgUp;
-      case SDL_SCANCODE_LEFT:
-        return scan::kLeft;
-      case SDL_SCANCODE_RIGHT:
-        return scan::kRight;
-      case SDL_SCANCODE_END:
-        return scan::kEnd;
-      case SDL_SCANCODE_DOWN:
-        return scan::kDown;
-      case SDL_SCANCODE_PAGEDOWN:
-        return scan::kPgDn;
-      case SDL_SCANCODE_INSERT:
-        return scan::kIns;
-      case SDL_SCANCODE_DELETE:
-        return scan::kDel;
-      default:
-        return 0;
-    }
-  };
-  if (const uint8_t s = cursorKey(sc); s != 0) {
-    PushExtended(s);
-    return;
-  }
-  // The keypad is a cursor key with NumLock off and a digit with it on.
-  // SDL's idea of NumLock can be wrong (it only sees the key presses it
-  // got), but the system knows: it sends the digit as text right after
-  // the key. So the cursor key is held back until the next event shows
-  // whether text came.
-  auto keypadCursorKey = [](SDL_Scancode s) -> uint8_t {
-    switch (s) {
-      case SDL_SCANCODE_KP_7:
-        return scan::kHome;
-      case SDL_SCANCODE_KP_8:
-        return scan::kUp;
-      case SDL_SCANCODE_KP_9:
-        return scan::kPgUp;
-      case SDL_SCANCODE_KP_4:
-        return scan::kLeft;
-      case SDL_SCANCODE_KP_6:
-        return scan::kRight;
-      case SDL_SCANCODE_KP_1:
-        return scan::kEnd;
-      case SDL_SCANCODE_KP_2:
-        return scan::kDown;
-      case SDL_SCANCODE_KP_3:
-        return scan::kPgDn;
-      case SDL_SCANCODE_KP_0:
-        return scan::kIns;
-      case SDL_SCANCODE_KP_PERIOD:
-        return scan::kDel;
-      default:
-        return 0;
-    }
-  };
-  if (const uint8_t s = keypadCursorKey(sc); s != 0 && !ctrl && !alt) {
-    heldKeypadKey = s;
-    return;
-  }
-
-  // Ctrl and Alt with a letter key, by the key's place on the keyboard, so
-  // that they work whatever layout (Hebrew too) is in force.
-  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) {
-    const char letter = static_cast<char>('a' + (sc - SDL_SCANCODE_A));
-    if (ctrl && !alt) {
-      Push(static_cast<uint8_t>(letter - 'a' + 1));
-    } else if (alt && !ctrl) {
-      PushExtended(scan::ForLetter(letter));
-    }
-  }
+  if (key.letter != 0) PressLetterKey(key.letter, key.mods);
 }
 
 void WindowHost::Impl::HandleText(const char* utf8) {
   // Characters typed with Ctrl or Alt held are commands, taken from the
   // key itself in HandleKeyDown.
-  const Uint16 mod = static_cast<Uint16>(SDL_GetModState());
-  if (CtrlHeld(mod) || AltHeld(mod)) return;
-  std::u32string cps;
-  if (!cp862::DecodeUtf8(utf8, cps)) return;
-  for (char32_t cp : cps) {
-    const auto code = cp862::FromUnicode(cp);
-    if (code && *code != 0) Push(*code);
-  }
+  const KeyMods mods = SdlModsOf(static_cast<Uint16>(SDL_GetModState()));
+  if (mods.ctrl || mods.alt) return;
+  TypeText(utf8);
 }
 
 void WindowHost::Impl::FlushHeldKeypadKey() {
-  if (heldKeypadKey != 0) PushExtended(heldKeypadKey);
-  heldKeypadKey = 0;
+  if (heldKeypadKey) PressKey(*heldKeypadKey, KeyMods{});
+  heldKeypadKey.reset();
 }
 
 void WindowHost::Impl::HandleEvent(const SDL_Event& e) {
   if (e.type == SDL_TEXTINPUT) {
-    heldKeypadKey = 0;  // the keypad key typed a digit
+    heldKeypadKey.reset();  // the keypad key typed a digit
   } else {
     FlushHeldKeypadKey();
   }
   switch (e.type) {
     case SDL_QUIT:
       closed = true;
-      throw ProgramExit{0};
+      throw ProgramExit{exit_status::kNormal};
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
           closed = true;
-          throw ProgramExit{0};
+          throw ProgramExit{exit_status::kNormal};
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
@@ -593,7 +444,7 @@ void WindowHost::Impl::HandleEvent(const SDL_Event& e) {
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      framesValid = false;
+      tracker.Invalidate();
       windowDirty = true;
       break;
     case SDL_KEYDOWN:
@@ -625,7 +476,6 @@ int WindowHost::Impl::WaitTimeout(uint64_t now, uint64_t deadline) const {
 // Presents and handles events until `deadline` (SDL_GetTicks64 time), or,
 // with deadline 0, until a key or break is pending.
 void WindowHost::Impl::WaitUntil(uint64_t deadline) {
-  NoteQueue();
   for (;;) {
     Present(false);
     uint64_t now = SDL_GetTicks64();
@@ -710,7 +560,7 @@ bool WindowHost::ok() const { return impl_->window != nullptr; }
 const std::string& WindowHost::error() const { return impl_->error; }
 
 void WindowHost::WaitForKey() {
-  if (!ok()) throw ProgramExit{1};
+  if (!ok()) throw ProgramExit{exit_status::kFailure};
   impl_->WaitUntil(0);
 }
 

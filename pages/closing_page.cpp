@@ -1,10 +1,11 @@
-#include "shell/closing_page.h"
+#include "pages/closing_page.h"
 
 #include <string_view>
 
 #include "pages/page_engine.h"
 #include "screen/display.h"
 #include "screen/display_list.h"
+#include "text/cp862.h"
 
 namespace trig {
 
@@ -33,7 +34,7 @@ constexpr Step kImprint[] = {
 
 }  // namespace
 
-void ClosingPage(StudyState& state) {
+void ClosingPage(StudyState& state, const PageEntry& /*entry*/) {
   state.chapterTitle = Cp(kTitle);
   BeginPage(state);
   Draw(kFarewell);

@@ -1,6 +1,7 @@
-// The six drill pages as data: each page's row of the drill page table
-// (chapter title, figure, where the title word and the questions go) and
-// its bank of eleven questions with their expected answers.
+// A drill page as data: its row of the drill page table (chapter title,
+// figure, where the title word and the questions go) and its bank of eleven
+// questions with their expected answers. The banks themselves are content
+// (content/drill_banks.cpp); the drill page flow (drill_pages.h) runs them.
 //
 // Question lines are UTF-8 in display order, written left to right exactly
 // as they stand (so the Hebrew reads right to left on the screen), and are
@@ -11,7 +12,6 @@
 
 #include <array>
 #include <cstdint>
-#include <span>
 #include <string_view>
 
 namespace trig {
@@ -36,10 +36,5 @@ struct DrillPageData {
   int questionColumn, questionRow;          // where each question's line starts
   std::array<DrillQuestion, 11> questions;  // questionNo 1 to 11
 };
-
-// The drill pages 23, 31, 57, 67, 76 and 83, in that order.
-std::span<const DrillPageData> DrillPages();
-// The data of drill page `page`, or null if it is not a drill page.
-const DrillPageData* FindDrillPage(int page);
 
 }  // namespace trig

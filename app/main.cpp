@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <string>
 
-#include "screen/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "screen/host.h"
 #include "shell/program.h"
 #ifdef TRIG_HAVE_WINDOW
-#include "screen/window_host.h"
+#include "hosts/window/window_host.h"
 #endif
 
 namespace {
@@ -21,28 +21,25 @@ int RunHeadless(const std::string& script, const std::string& shots, const std::
   auto keys = trig::ParseKeyScript(script, error);
   if (!keys) {
     std::fprintf(stderr, "trig: %s\n", error.c_str());
-    return 2;
+    return trig::exit_status::kUsage;
   }
   if (!shots.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(shots, ec);
     if (ec) {
       std::fprintf(stderr, "trig: cannot make the shots folder %s: %s\n", shots.c_str(), ec.message().c_str());
-      return 2;
+      return trig::exit_status::kUsage;
     }
   }
   trig::HeadlessHost host(std::move(*keys), shots, events);
   if (!host.ok()) {
     std::fprintf(stderr, "trig: %s\n", host.error().c_str());
-    return 2;
+    return trig::exit_status::kUsage;
   }
-  trig::SetHost(&host);
-  const int status = trig::RunProgram();
-  host.Finish(status);
-  trig::SetHost(nullptr);
+  const int status = trig::RunProgramOn(host);
   if (!host.ok()) {
     std::fprintf(stderr, "trig: %s\n", host.error().c_str());
-    return 2;
+    return trig::exit_status::kUsage;
   }
   return status;
 }
@@ -83,15 +80,11 @@ int main(int argc, char** argv) {
   trig::WindowHost host(options);
   if (!host.ok()) {
     std::fprintf(stderr, "trig: cannot open a window: %s\n", host.error().c_str());
-    return 1;
+    return trig::exit_status::kFailure;
   }
-  trig::SetHost(&host);
-  const int status = trig::RunProgram();
-  host.Finish(status);
-  trig::SetHost(nullptr);
-  return status;
+  return trig::RunProgramOn(host);
 #else
   std::fprintf(stderr, "trig: this build has no window; use --headless\n");
-  return 1;
+  return trig::exit_status::kFailure;
 #endif
 }

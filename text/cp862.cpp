@@ -1,4 +1,4 @@
-#include "screen/cp862.h"
+#include "text/cp862.h"
 
 #include <array>
 
@@ -112,3 +112,19 @@ std::string ToUtf8(std::string_view bytes) {
 }
 
 }  // namespace trig::cp862
+
+namespace trig {
+
+std::string Cp(std::string_view utf8) {
+  std::u32string cps;
+  std::string out;
+  if (!cp862::DecodeUtf8(utf8, cps)) return std::string(utf8);
+  out.reserve(cps.size());
+  for (char32_t cp : cps) {
+    auto code = cp862::FromUnicode(cp);
+    out.push_back(static_cast<char>(code ? *code : '?'));
+  }
+  return out;
+}
+
+}  // namespace trig

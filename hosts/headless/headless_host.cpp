@@ -1,11 +1,11 @@
-#include "screen/headless_host.h"
+#include "hosts/headless/headless_host.h"
 
 #include <cstdio>
 #include <map>
 
-#include "screen/cp862.h"
+#include "text/cp862.h"
 #include "screen/display.h"
-#include "screen/png_writer.h"
+#include "hosts/headless/png_writer.h"
 
 namespace trig {
 
@@ -115,7 +115,7 @@ void HeadlessHost::Event(const std::string& what) {
 
 void HeadlessHost::WaitForKey() {
   Shot();
-  if (nextKey_ >= keys_.size()) throw ProgramExit{3};
+  if (nextKey_ >= keys_.size()) throw ProgramExit{exit_status::kScriptEnded};
   const ScriptKey& key = keys_[nextKey_++];
   switch (key.kind) {
     case ScriptKey::Kind::kCode: PushKey(key.code); break;

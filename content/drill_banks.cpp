@@ -15,12 +15,14 @@
 // rounded, and they are kept as they are, each within one unit of its last
 // decimal.
 
-#include "drills/banks.h"
+#include "content/drill_banks.h"
 
 #include <algorithm>
 
 #include "content/section1/figures.h"
 #include "content/section2/figures.h"
+#include "drills/drill_pages.h"
+#include "pages/page_engine.h"
 
 namespace trig {
 
@@ -129,6 +131,18 @@ const DrillPageData* FindDrillPage(int page) {
   const auto* it = std::find_if(std::begin(kDrillPages), std::end(kDrillPages),
                                 [page](const DrillPageData& d) { return d.page == page; });
   return it == std::end(kDrillPages) ? nullptr : it;
+}
+
+void RunDrillPage(StudyState& state, const PageEntry& entry) {
+  const DrillPageData* data = FindDrillPage(entry.page);
+  if (data == nullptr) {
+    // A page table that names a drill page with no bank: show an empty page
+    // rather than stop the page loop.
+    BeginPage(state);
+    AwaitPageKey(state);
+    return;
+  }
+  DrillPage(state, *data);
 }
 
 }  // namespace trig

@@ -1,0 +1,46 @@
+// The course text file "txt.dat": fixed 43-byte records, each one line of
+// course text with the screen row it goes on, and no header.
+//
+// Record n starts at byte 43 n: a length byte (0 to 40), 40 bytes of code
+// page 862 text in display order (only the first `length` count), and the
+// row as a 16-bit little-endian signed number. The reader in the program
+// and the course-text compiler both use the one codec here.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace trig {
+
+// The course file holds this many records; the last one a page shows is 678.
+inline constexpr int kCourseRecordCount = 679;
+inline constexpr int kCourseRecordSize = 43;
+inline constexpr size_t kCourseFileBytes = static_cast<size_t>(kCourseRecordCount) * kCourseRecordSize;
+// Bytes 1 to 40 of a record hold its text.
+inline constexpr int kRecordTextLength = 40;
+// The screen rows a record may name.
+inline constexpr int kFirstScreenRow = 1;
+inline constexpr int kLastScreenRow = 25;
+
+struct CourseLine {
+  uint8_t length = 0;
+  std::array<char, kRecordTextLength> text{};
+  int16_t row = 0;
+
+  std::string_view Text() const { return {text.data(), length <= kRecordTextLength ? length : size_t{0}}; }
+};
+
+// What is wrong with a record, if anything.
+enum class RecordProblem { kNone, kBadLength, kBadRow };
+
+// Decodes one record from its 43 bytes (no checks).
+CourseLine DecodeRecord(const unsigned char* bytes);
+// Encodes `line` into 43 bytes; text beyond 40 bytes is cut.
+void EncodeRecord(const CourseLine& line, unsigned char* bytes);
+// A length over 40, or a row outside 1 to 25 on a record with text (a
+// record with no text writes nothing, wherever its row points).
+RecordProblem CheckRecord(const CourseLine& line);
+
+}  // namespace trig
