@@ -2,7 +2,6 @@
 // and page export.
 
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -27,7 +26,8 @@ int RunHeadless(const std::string& script, const std::string& shots, const std::
     std::error_code ec;
     std::filesystem::create_directories(shots, ec);
     if (ec) {
-      std::fprintf(stderr, "trig: cannot make the shots folder %s: %s\n", shots.c_str(), ec.message().c_str());
+      std::fprintf(stderr, "trig: cannot make the shots folder %s: %s\n", shots.c_str(),
+                   ec.message().c_str());
       return trig::exit_status::kUsage;
     }
   }
@@ -47,8 +47,9 @@ int RunHeadless(const std::string& script, const std::string& shots, const std::
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Trigonometry: a course in two sections for Hebrew-reading students.\n"
-               "With no options the course opens in a window."};
+  CLI::App app{
+      "Trigonometry: a course in two sections for Hebrew-reading students.\n"
+      "With no options the course opens in a window."};
   app.set_version_flag("--version", std::string("trig ") + TRIG_VERSION);
 
   bool fullscreen = false;
@@ -57,12 +58,13 @@ int main(int argc, char** argv) {
   std::string shots;
   std::string events;
   app.add_flag("--fullscreen", fullscreen, "Start in fullscreen (Alt+Enter toggles it)");
-  auto* headlessFlag = app.add_flag("--headless", headless,
-                                    "Run without a window, keys from --keys, time virtual");
+  auto* headlessFlag =
+      app.add_flag("--headless", headless, "Run without a window, keys from --keys, time virtual");
   auto* keysOpt = app.add_option("--keys", keys,
                                  "Key script for --headless: characters, and names such as "
                                  "<enter> <esc> <f1> <left> <ctrl-a> <alt-x> <break> <lt>");
-  auto* shotsOpt = app.add_option("--shots", shots, "Folder for the numbered PNG and TXT shots (made if missing)");
+  auto* shotsOpt =
+      app.add_option("--shots", shots, "Folder for the numbered PNG and TXT shots (made if missing)");
   auto* eventsOpt = app.add_option("--events", events, "File for the pause, tone and exit events");
   keysOpt->needs(headlessFlag);
   shotsOpt->needs(headlessFlag);

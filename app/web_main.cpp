@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "shell/program.h"
 #include "hosts/web/browser_keys.h"
 #include "hosts/web/web_host.h"
+#include "shell/program.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "pages/page_engine.h"
 #include "content/sections.h"
+#include "pages/page_engine.h"
 #include "pages/section.h"
-#include "screen/display.h"
 #include "pages/study_state.h"
+#include "screen/display.h"
 #include "text/cp862.h"
 
 namespace {

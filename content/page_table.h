@@ -31,8 +31,12 @@ constexpr PageEntry TextPage(std::span<const RecordRange> ranges, int page, std:
   return {static_cast<int16_t>(page), RunTextPage, title, card, r.first, r.last, boxes};
 }
 
-constexpr PageEntry DrillPageEntry(int page) { return {static_cast<int16_t>(page), RunDrillPage, {}, 0, 1, 0}; }
+constexpr PageEntry DrillPageEntry(int page) {
+  return {static_cast<int16_t>(page), RunDrillPage, {}, 0, 1, 0};
+}
 
-constexpr PageEntry ClosingPageEntry(int page) { return {static_cast<int16_t>(page), ClosingPage, {}, 0, 1, 0}; }
+constexpr PageEntry ClosingPageEntry(int page) {
+  return {static_cast<int16_t>(page), ClosingPage, {}, 0, 1, 0};
+}
 
 }  // namespace trig

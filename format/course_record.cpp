@@ -31,7 +31,8 @@ void EncodeRecord(const CourseLine& line, unsigned char* bytes) {
 
 RecordProblem CheckRecord(const CourseLine& line) {
   if (line.length > kRecordTextLength) return RecordProblem::kBadLength;
-  if (line.length > 0 && (line.row < kFirstScreenRow || line.row > kLastScreenRow)) return RecordProblem::kBadRow;
+  if (line.length > 0 && (line.row < kFirstScreenRow || line.row > kLastScreenRow))
+    return RecordProblem::kBadRow;
   return RecordProblem::kNone;
 }
 

@@ -39,8 +39,8 @@ bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 // Every record that some page shows, in both sections.
 template <typename F>
 void ForEachShownRecord(F&& f) {
-  for (std::span<const RecordRange> ranges : {std::span<const RecordRange>(kSection1Ranges),
-                                               std::span<const RecordRange>(kSection2Ranges)}) {
+  for (std::span<const RecordRange> ranges :
+       {std::span<const RecordRange>(kSection1Ranges), std::span<const RecordRange>(kSection2Ranges)}) {
     for (const RecordRange& r : ranges) {
       for (int n = r.first; n <= r.last; ++n) f(n);
     }
@@ -60,15 +60,17 @@ std::vector<std::string> SearchPaths() {
 
 std::string CourseFileError::English() const {
   switch (kind) {
-    case Kind::kMissing: return "the course text file txt.dat was not found (looked in: " + path + ")";
-    case Kind::kUnreadable: return path + ": cannot be read";
+    case Kind::kMissing:
+      return "the course text file txt.dat was not found (looked in: " + path + ")";
+    case Kind::kUnreadable:
+      return path + ": cannot be read";
     case Kind::kTooShort:
       if (record >= 0) return path + ": record " + std::to_string(record) + " is past the end of the file";
       return path + ": too short: " + std::to_string(value) + " bytes, the pages need " +
              std::to_string(kCourseFileBytes);
     case Kind::kBadLength:
-      return path + ": record " + std::to_string(record) + " has a text length of " +
-             std::to_string(value) + " (at most " + std::to_string(kRecordTextLength) + ")";
+      return path + ": record " + std::to_string(record) + " has a text length of " + std::to_string(value) +
+             " (at most " + std::to_string(kRecordTextLength) + ")";
     case Kind::kBadRow:
       return path + ": record " + std::to_string(record) + " names row " + std::to_string(value) +
              " (rows are " + std::to_string(kFirstScreenRow) + " to " + std::to_string(kLastScreenRow) + ")";
@@ -101,7 +103,8 @@ void CourseFile::OpenPath(const std::string& path) {
   std::vector<unsigned char> bytes;
   unsigned char chunk[4096];
   size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file_.get())) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+  while ((got = std::fread(chunk, 1, sizeof chunk, file_.get())) > 0)
+    bytes.insert(bytes.end(), chunk, chunk + got);
   if (std::ferror(file_.get())) {
     file_.reset();
     throw CourseFileError{Kind::kUnreadable, path};
@@ -115,9 +118,14 @@ void CourseFile::OpenPath(const std::string& path) {
     if (bad) return;
     const CourseLine line = DecodeRecord(bytes.data() + static_cast<size_t>(n) * kCourseRecordSize);
     switch (CheckRecord(line)) {
-      case RecordProblem::kBadLength: bad = CourseFileError{Kind::kBadLength, path, n, line.length}; break;
-      case RecordProblem::kBadRow: bad = CourseFileError{Kind::kBadRow, path, n, line.row}; break;
-      case RecordProblem::kNone: break;
+      case RecordProblem::kBadLength:
+        bad = CourseFileError{Kind::kBadLength, path, n, line.length};
+        break;
+      case RecordProblem::kBadRow:
+        bad = CourseFileError{Kind::kBadRow, path, n, line.row};
+        break;
+      case RecordProblem::kNone:
+        break;
     }
   });
   if (bad) {
@@ -129,16 +137,18 @@ void CourseFile::OpenPath(const std::string& path) {
 CourseLine CourseFile::Read(int n) {
   using Kind = CourseFileError::Kind;
   unsigned char bytes[kCourseRecordSize];
-  if (!file_ || n < 0 ||
-      std::fseek(file_.get(), static_cast<long>(n) * kCourseRecordSize, SEEK_SET) != 0 ||
+  if (!file_ || n < 0 || std::fseek(file_.get(), static_cast<long>(n) * kCourseRecordSize, SEEK_SET) != 0 ||
       std::fread(bytes, 1, sizeof bytes, file_.get()) != sizeof bytes) {
     throw CourseFileError{Kind::kTooShort, path_, n, 0};
   }
   const CourseLine line = DecodeRecord(bytes);
   switch (CheckRecord(line)) {
-    case RecordProblem::kBadLength: throw CourseFileError{Kind::kBadLength, path_, n, line.length};
-    case RecordProblem::kBadRow: throw CourseFileError{Kind::kBadRow, path_, n, line.row};
-    case RecordProblem::kNone: break;
+    case RecordProblem::kBadLength:
+      throw CourseFileError{Kind::kBadLength, path_, n, line.length};
+    case RecordProblem::kBadRow:
+      throw CourseFileError{Kind::kBadRow, path_, n, line.row};
+    case RecordProblem::kNone:
+      break;
   }
   return line;
 }

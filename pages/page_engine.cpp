@@ -21,10 +21,9 @@ struct FrameLine {
   int at;
 };
 constexpr FrameLine kFrame[] = {
-    {true, 0},   {true, 18},  {true, 191}, {false, 0},   {false, 319},
-    {true, 1},   {true, 19},  {true, 190}, {false, 1},   {false, 318},
-    {true, 4},   {true, 22},  {true, 187}, {false, 4},   {false, 315},
-    {true, 5},   {true, 23},  {true, 186}, {false, 5},   {false, 314},
+    {true, 0},    {true, 18}, {true, 191},  {false, 0},  {false, 319}, {true, 1},    {true, 19},
+    {true, 190},  {false, 1}, {false, 318}, {true, 4},   {true, 22},   {true, 187},  {false, 4},
+    {false, 315}, {true, 5},  {true, 23},   {true, 186}, {false, 5},   {false, 314},
 };
 
 constexpr std::string_view kChapterLabel = ":קרפ";
@@ -133,7 +132,8 @@ void ShowPageLines(StudyState& state, const PageEntry& entry) {
 
 void DrawPageDrawing(StudyState& state, const PageEntry& entry) {
   // The highlighted pages have no drawing: their marks are their boxes.
-  if (entry.highlight == nullptr && state.section->pageDrawing != nullptr) state.section->pageDrawing(entry.page);
+  if (entry.highlight == nullptr && state.section->pageDrawing != nullptr)
+    state.section->pageDrawing(entry.page);
 }
 
 void RunPages(StudyState& state) {

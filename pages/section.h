@@ -48,8 +48,8 @@ struct ChapterIndexEntry {
 };
 
 struct ChapterIndexData {
-  std::string_view title;                // row 2, column 28
-  std::string_view lines[12];            // rows 7 to 18, column 14
+  std::string_view title;      // row 2, column 28
+  std::string_view lines[12];  // rows 7 to 18, column 14
   std::span<const ChapterIndexEntry> map;
 };
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "text/cp862.h"
 #include "screen/font.h"
 #include "screen/host.h"
 #include "screen/internal.h"
+#include "text/cp862.h"
 
 namespace trig {
 
@@ -45,8 +45,7 @@ void PutPixelInWindow(int x, int y, int colour) {
 void ForgetCoveredCells(int x1, int y1, int x2, int y2) {
   for (int row = 0; row < kRows; ++row) {
     for (int col = 0; col < kGfxCols; ++col) {
-      if (col * 8 >= x1 && col * 8 + 7 <= x2 && row * 8 >= y1 &&
-          row * 8 + 7 <= y2) {
+      if (col * 8 >= x1 && col * 8 + 7 <= x2 && row * 8 >= y1 && row * 8 + 7 <= y2) {
         g_screen.cellChars[row][col] = -1;
       }
     }
@@ -182,8 +181,7 @@ const std::array<uint32_t, 16> kCgaRgb = {
 int PaletteColour(int palette, int c) {
   // Colours 1 to 3 of the four CGA palettes; 2 and 3 are the bright forms
   // of 0 and 1.
-  static constexpr int kPalettes[4][3] = {
-      {2, 4, 6}, {3, 5, 7}, {10, 12, 14}, {11, 13, 15}};
+  static constexpr int kPalettes[4][3] = {{2, 4, 6}, {3, 5, 7}, {10, 12, 14}, {11, 13, 15}};
   if (c <= 0) return 0;
   return kPalettes[palette & 3][std::min(c, 3) - 1];
 }
@@ -330,7 +328,8 @@ std::vector<Point> CirclePoints(int cx, int cy, int r) {
     if (std::find(pts.begin(), pts.end(), p) == pts.end()) pts.push_back(p);
   };
   for (int dx = 0;; ++dx) {
-    const int dy = static_cast<int>(std::lround(std::sqrt(static_cast<double>(r) * r - static_cast<double>(dx) * dx)));
+    const int dy =
+        static_cast<int>(std::lround(std::sqrt(static_cast<double>(r) * r - static_cast<double>(dx) * dx)));
     if (dy < dx) break;
     add(dx, dy);
     add(-dx, dy);
@@ -473,6 +472,5 @@ void TextAtPixel(int x, int y, std::string_view s) {
   }
   Touch();
 }
-
 
 }  // namespace trig

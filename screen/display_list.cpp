@@ -8,14 +8,22 @@ namespace trig {
 void Draw(std::span<const Step> steps) {
   for (const Step& s : steps) {
     switch (s.kind) {
-      case Step::Kind::kLine: DrawLine(s.a, s.b, s.c, s.d, s.e); break;
-      case Step::Kind::kCircle: DrawCircle(s.a, s.b, s.c, s.d); break;
-      case Step::Kind::kArc: DrawArc(s.a, s.b, s.c, s.d, s.e); break;
+      case Step::Kind::kLine:
+        DrawLine(s.a, s.b, s.c, s.d, s.e);
+        break;
+      case Step::Kind::kCircle:
+        DrawCircle(s.a, s.b, s.c, s.d);
+        break;
+      case Step::Kind::kArc:
+        DrawArc(s.a, s.b, s.c, s.d, s.e);
+        break;
       case Step::Kind::kLabel:
         GotoCell(s.a, s.b);
         WriteText(Cp(s.text));
         break;
-      case Step::Kind::kTextColour: SetTextColour(s.a); break;
+      case Step::Kind::kTextColour:
+        SetTextColour(s.a);
+        break;
       case Step::Kind::kFigure:
         if (s.figure != nullptr) s.figure();
         break;

@@ -34,9 +34,7 @@ struct Step {
 constexpr Step Line(int x1, int y1, int x2, int y2, int colour) {
   return {Step::Kind::kLine, x1, y1, x2, y2, colour};
 }
-constexpr Step Circle(int x, int y, int r, int colour) {
-  return {Step::Kind::kCircle, x, y, r, colour};
-}
+constexpr Step Circle(int x, int y, int r, int colour) { return {Step::Kind::kCircle, x, y, r, colour}; }
 // DrawArc(x, y, angle, r, colour): the arc starts at (x, y).
 constexpr Step Arc(int x, int y, int angle, int r, int colour) {
   return {Step::Kind::kArc, x, y, angle, r, colour};
@@ -46,9 +44,7 @@ constexpr Step Label(int column, int row, std::string_view text) {
   return {Step::Kind::kLabel, column, row, 0, 0, 0, text};
 }
 constexpr Step TextColour(int colour) { return {Step::Kind::kTextColour, colour}; }
-constexpr Step Figure(void (*figure)()) {
-  return {Step::Kind::kFigure, 0, 0, 0, 0, 0, {}, figure};
-}
+constexpr Step Figure(void (*figure)()) { return {Step::Kind::kFigure, 0, 0, 0, 0, 0, {}, figure}; }
 
 // Draws the steps in order.
 void Draw(std::span<const Step> steps);

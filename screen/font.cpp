@@ -2357,15 +2357,13 @@ constexpr bool ArtIsWellFormed() {
   }
   return true;
 }
-static_assert(ArtIsWellFormed(),
-              "every glyph needs 8 rows of exactly 8 '#' or '.' characters");
+static_assert(ArtIsWellFormed(), "every glyph needs 8 rows of exactly 8 '#' or '.' characters");
 
 constexpr std::array<GlyphRows, kGlyphCount> BuildFont() {
   std::array<GlyphRows, kGlyphCount> font{};
   for (std::size_t code = 0; code < kGlyphCount; ++code) {
     for (std::size_t row = 0; row < kGlyphRows; ++row) {
-      font[code][row] =
-          static_cast<uint8_t>(RowBits(kArt[code * kGlyphRows + row]));
+      font[code][row] = static_cast<uint8_t>(RowBits(kArt[code * kGlyphRows + row]));
     }
   }
   return font;

@@ -91,7 +91,7 @@ bool BreakRequested();
 
 // Scan codes of the extended keys the course knows.
 namespace scan {
-inline constexpr uint8_t kF1 = 59;   // F2 to F10 are 60 to 68
+inline constexpr uint8_t kF1 = 59;  // F2 to F10 are 60 to 68
 inline constexpr uint8_t kHome = 71;
 inline constexpr uint8_t kUp = 72;
 inline constexpr uint8_t kPgUp = 73;

@@ -24,17 +24,28 @@ KeyResult PushExtended(uint8_t scanCode) {
 // The scan code of a cursor key, or 0.
 uint8_t CursorScan(PcKey key) {
   switch (key) {
-    case PcKey::kHome: return scan::kHome;
-    case PcKey::kUp: return scan::kUp;
-    case PcKey::kPgUp: return scan::kPgUp;
-    case PcKey::kLeft: return scan::kLeft;
-    case PcKey::kRight: return scan::kRight;
-    case PcKey::kEnd: return scan::kEnd;
-    case PcKey::kDown: return scan::kDown;
-    case PcKey::kPgDn: return scan::kPgDn;
-    case PcKey::kIns: return scan::kIns;
-    case PcKey::kDel: return scan::kDel;
-    default: return 0;
+    case PcKey::kHome:
+      return scan::kHome;
+    case PcKey::kUp:
+      return scan::kUp;
+    case PcKey::kPgUp:
+      return scan::kPgUp;
+    case PcKey::kLeft:
+      return scan::kLeft;
+    case PcKey::kRight:
+      return scan::kRight;
+    case PcKey::kEnd:
+      return scan::kEnd;
+    case PcKey::kDown:
+      return scan::kDown;
+    case PcKey::kPgDn:
+      return scan::kPgDn;
+    case PcKey::kIns:
+      return scan::kIns;
+    case PcKey::kDel:
+      return scan::kDel;
+    default:
+      return 0;
   }
 }
 
@@ -47,13 +58,19 @@ KeyResult PressKey(PcKey key, KeyMods mods) {
     return KeyResult::kBreak;
   }
   switch (key) {
-    case PcKey::kEnter: return Push(mods.ctrl ? 10 : 13);
-    case PcKey::kEscape: return Push(27);
-    case PcKey::kBackspace: return Push(mods.ctrl ? 127 : 8);
-    case PcKey::kTab: return mods.shift ? PushExtended(15) : Push(9);  // Shift+Tab sends 0 and 15
+    case PcKey::kEnter:
+      return Push(mods.ctrl ? 10 : 13);
+    case PcKey::kEscape:
+      return Push(27);
+    case PcKey::kBackspace:
+      return Push(mods.ctrl ? 127 : 8);
+    case PcKey::kTab:
+      return mods.shift ? PushExtended(15) : Push(9);  // Shift+Tab sends 0 and 15
     case PcKey::kPause:
-    case PcKey::kScrollLock: return KeyResult::kIgnored;
-    default: break;
+    case PcKey::kScrollLock:
+      return KeyResult::kIgnored;
+    default:
+      break;
   }
   if (key >= PcKey::kF1 && key <= PcKey::kF10) {
     const int n = static_cast<int>(key) - static_cast<int>(PcKey::kF1) + 1;

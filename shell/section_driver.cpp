@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "pages/page_engine.h"
 #include "content/sections.h"
+#include "pages/page_engine.h"
 #include "pages/section.h"
+#include "pages/study_state.h"
 #include "screen/display.h"
 #include "shell/chapter_index.h"
-#include "pages/study_state.h"
 #include "text/cp862.h"
 
 namespace trig {
@@ -61,8 +61,10 @@ std::string HebrewLine(std::string_view logicalUtf8) {
   std::string cp = Cp(logicalUtf8);
   std::string out(cp.rbegin(), cp.rend());
   for (char& c : out) {
-    if (c == '(') c = ')';
-    else if (c == ')') c = '(';
+    if (c == '(')
+      c = ')';
+    else if (c == ')')
+      c = '(';
   }
   return out;
 }
@@ -74,11 +76,21 @@ void ShowCourseFileError(const CourseFileError& e) {
   EnterTextMode();
   std::string_view problem;
   switch (e.kind) {
-    case CourseFileError::Kind::kMissing: problem = "קובץ הלימוד לא נמצא."; break;
-    case CourseFileError::Kind::kUnreadable: problem = "לא ניתן לקרוא את קובץ הלימוד."; break;
-    case CourseFileError::Kind::kTooShort: problem = "קובץ הלימוד קצר מדי: חסרות בו שורות של הדפים."; break;
-    case CourseFileError::Kind::kBadLength: problem = "קובץ הלימוד פגום: באחת השורות אורך שגוי."; break;
-    case CourseFileError::Kind::kBadRow: problem = "קובץ הלימוד פגום: אחת השורות מציינת שורת מסך שגויה."; break;
+    case CourseFileError::Kind::kMissing:
+      problem = "קובץ הלימוד לא נמצא.";
+      break;
+    case CourseFileError::Kind::kUnreadable:
+      problem = "לא ניתן לקרוא את קובץ הלימוד.";
+      break;
+    case CourseFileError::Kind::kTooShort:
+      problem = "קובץ הלימוד קצר מדי: חסרות בו שורות של הדפים.";
+      break;
+    case CourseFileError::Kind::kBadLength:
+      problem = "קובץ הלימוד פגום: באחת השורות אורך שגוי.";
+      break;
+    case CourseFileError::Kind::kBadRow:
+      problem = "קובץ הלימוד פגום: אחת השורות מציינת שורת מסך שגויה.";
+      break;
   }
   const std::string lines[] = {
       HebrewLine("לא ניתן לפתוח את הסעיף."),

@@ -15,8 +15,8 @@
 #include <string_view>
 
 #include "content/drill_banks.h"
-#include "text/cp862.h"
 #include "screen/display.h"
+#include "text/cp862.h"
 
 namespace trig {
 namespace {
@@ -179,9 +179,7 @@ double Function(std::string_view name, double degrees) {
   return 1 / std::tan(x);  // cot
 }
 
-bool IsFunctionName(std::string_view s) {
-  return s == "sin" || s == "cos" || s == "tan" || s == "cot";
-}
+bool IsFunctionName(std::string_view s) { return s == "sin" || s == "cos" || s == "tan" || s == "cot"; }
 
 // "sin70°14` - חולב אצמ": the function's value.
 Worked TableAnswer(const DrillQuestion& q) {
@@ -227,7 +225,8 @@ Worked RadianAnswer(const DrillQuestion& q) {
   // radians are cut, not rounded, to two decimals; one radian is 180/3.14
   // degrees, rounded to a whole degree.
   constexpr double kRadiansPerDegree = 0.01745;
-  if (At(line, afterNumber) == kDegree) return {std::floor(*number * kRadiansPerDegree * 100 + 1e-9) / 100, {}};
+  if (At(line, afterNumber) == kDegree)
+    return {std::floor(*number * kRadiansPerDegree * 100 + 1e-9) / 100, {}};
   return {std::round(*number * 180 / kCoursePi), {}};
 }
 
@@ -243,8 +242,7 @@ std::optional<Stored> ReadStored(std::string_view answer) {
   const auto v = NumberAt(answer, pos);
   if (!v || pos != answer.size()) return std::nullopt;
   const size_t dot = answer.find('.');
-  const int decimals =
-      dot == std::string_view::npos ? 0 : static_cast<int>(answer.size() - dot - 1);
+  const int decimals = dot == std::string_view::npos ? 0 : static_cast<int>(answer.size() - dot - 1);
   return Stored{answer[0] == '-' ? -*v : *v, std::pow(10.0, -decimals)};
 }
 
@@ -273,8 +271,8 @@ TEST(AnswersMathTest, EveryStoredAnswerFollowsFromItsQuestion) {
     ASSERT_NE(check, nullptr) << "no way to check the bank of page " << page.page;
     for (size_t n = 0; n < page.questions.size(); ++n) {
       const DrillQuestion& q = page.questions[n];
-      SCOPED_TRACE(testing::Message() << "page " << page.page << " question " << n + 1 << ": "
-                                      << q.line << " -> " << q.answer);
+      SCOPED_TRACE(testing::Message()
+                   << "page " << page.page << " question " << n + 1 << ": " << q.line << " -> " << q.answer);
       Worked worked;
       switch (check->kind) {
         case Kind::kTable:

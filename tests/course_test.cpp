@@ -4,22 +4,20 @@
 // The course text file is the one the build compiles (tests run in the
 // build folder).
 
-#include <gtest/gtest.h>
-
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <optional>
-
 #include <string>
 #include <vector>
 
-#include "text/cp862.h"
-#include "screen/display.h"
 #include "hosts/headless/headless_host.h"
+#include "screen/display.h"
 #include "shell/program.h"
+#include "text/cp862.h"
 
 namespace trig {
 namespace {
@@ -85,7 +83,8 @@ TEST(StartUp, TitleSequenceBandsReachTheEdgesAndTheImprintIsDark) {
   ASSERT_EQ(title.mode, Mode::kGraphics);
   EXPECT_EQ(title.palette, 2);
   // Horizontal bands: red 8-16, green 24-32, black 40-48, from x = 8 to 319.
-  for (auto [y, colour] : std::vector<std::pair<int, int>>{{8, 2}, {16, 2}, {24, 1}, {32, 1}, {40, 0}, {48, 0}}) {
+  for (auto [y, colour] :
+       std::vector<std::pair<int, int>>{{8, 2}, {16, 2}, {24, 1}, {32, 1}, {40, 0}, {48, 0}}) {
     EXPECT_EQ(title.pixels[y][319], colour) << y;
     EXPECT_EQ(title.pixels[y][100], colour) << y;
   }
@@ -94,7 +93,8 @@ TEST(StartUp, TitleSequenceBandsReachTheEdgesAndTheImprintIsDark) {
   EXPECT_EQ(title.pixels[8][60], 2) << "horizontal bands start at y = 8";
   EXPECT_EQ(title.pixels[7][60], 3);
   // Vertical bands down to y = 199, starting at y = 9.
-  for (auto [x, colour] : std::vector<std::pair<int, int>>{{8, 2}, {16, 2}, {24, 1}, {32, 1}, {40, 0}, {48, 0}}) {
+  for (auto [x, colour] :
+       std::vector<std::pair<int, int>>{{8, 2}, {16, 2}, {24, 1}, {32, 1}, {40, 0}, {48, 0}}) {
     EXPECT_EQ(title.pixels[199][x], colour) << x;
   }
   EXPECT_EQ(TextAt(title, 10, 12, 29), "║  ה י ר ט מ ו נ ו ג י ר ט  ║");
@@ -155,8 +155,8 @@ TEST(MainMenu, EndingKeys) {
     const char* keys;
     int status;
   };
-  for (const Case c : {Case{"x<esc>", 0}, Case{"x<f1>", 0}, Case{"x<break>", 255}, Case{"<break>", 255},
-                       Case{"x", 3}}) {
+  for (const Case c :
+       {Case{"x<esc>", 0}, Case{"x<f1>", 0}, Case{"x<break>", 255}, Case{"<break>", 255}, Case{"x", 3}}) {
     const ScriptRun run = RunKeys(c.keys);
     EXPECT_EQ(run.status, c.status) << c.keys;
     EXPECT_EQ(run.events.back(), std::to_string(3000) + " exit " + std::to_string(c.status)) << c.keys;
@@ -210,16 +210,16 @@ TEST(PageLoop, NavigationKeysAndBothEndsOfBothSections) {
     int endSection;  // which section menu the run ends at (0: none)
   };
   const std::vector<Case> cases = {
-      {"x11<enter>", {1, 2}, 0},                        // ENTER goes on
-      {"x11x9<esc>", {1, 2, 3, 4}, 0},                  // any key but 0 and 1 goes on
-      {"x11211", {1, 2, 1}, 1},                         // 1 goes back; 1 on page 1 leaves
-      {"x11x0", {1, 2}, 1},                             // 0 leaves
-      {"x1342<enter><enter><enter>", {42, 43}, 1},      // the closing page; ENTER leaves
-      {"x211", {43}, 2},                                // 1 on Section II's first page leaves
-      {"x2384<enter><enter>", {84}, 2},                 // Section II's closing page
-      {"x2384<enter>1", {84, 83}, 0},                   // 1 there shows the drill page 83
-      {"x1343<enter>1", {43, 42}, 0},                   // page 43 closes Section I...
-      {"x2343<enter><enter>", {43, 44}, 0},             // ...and opens Section II
+      {"x11<enter>", {1, 2}, 0},                    // ENTER goes on
+      {"x11x9<esc>", {1, 2, 3, 4}, 0},              // any key but 0 and 1 goes on
+      {"x11211", {1, 2, 1}, 1},                     // 1 goes back; 1 on page 1 leaves
+      {"x11x0", {1, 2}, 1},                         // 0 leaves
+      {"x1342<enter><enter><enter>", {42, 43}, 1},  // the closing page; ENTER leaves
+      {"x211", {43}, 2},                            // 1 on Section II's first page leaves
+      {"x2384<enter><enter>", {84}, 2},             // Section II's closing page
+      {"x2384<enter>1", {84, 83}, 0},               // 1 there shows the drill page 83
+      {"x1343<enter>1", {43, 42}, 0},               // page 43 closes Section I...
+      {"x2343<enter><enter>", {43, 44}, 0},         // ...and opens Section II
   };
   for (const Case& c : cases) {
     const ScriptRun run = RunKeys(c.keys);
@@ -236,7 +236,8 @@ TEST(PageLoop, ClosingPageKeyGoesOnToTheSectionMenuTests) {
   // Through every page of Section I: a drill page takes an answer, the key
   // that leaves the drill, and its navigation key.
   std::string study = "x11";
-  for (int page = 1; page < 43; ++page) study += page == 23 || page == 31 ? "<enter><enter><enter>" : "<enter>";
+  for (int page = 1; page < 43; ++page)
+    study += page == 23 || page == 31 ? "<enter><enter><enter>" : "<enter>";
   const ScriptRun toIndex = RunKeys(study + "2");
   EXPECT_EQ(TextAt(toIndex.last(), 28, 2, 29), "1 םיקרפ טירפת - הירטמונוגירט ");
   const ScriptRun toPrompt = RunKeys(study + "3");
@@ -358,9 +359,8 @@ TEST(ChapterIndex, MapsWrongNumbersAnd99) {
     int page;  // the page shown, or 0 for the section menu again
   };
   const std::vector<Case> cases = {
-      {"x121<enter>", 1},      {"x1216<enter>", 15},    {"x125<enter>", 37},
-      {"x2261<enter>", 44},    {"x2281<enter>", 81},    {"x227<enter>", 58},
-      {"x1299<enter>", 0},
+      {"x121<enter>", 1},   {"x1216<enter>", 15}, {"x125<enter>", 37}, {"x2261<enter>", 44},
+      {"x2281<enter>", 81}, {"x227<enter>", 58},  {"x1299<enter>", 0},
   };
   for (const Case& c : cases) {
     const ScriptRun run = RunKeys(c.keys);
@@ -500,7 +500,8 @@ TEST(CourseFile, DamagedOrMissingFilesGiveAMessageAndTheMainMenu) {
       {"missing", std::nullopt, ".אצמנ אל דומילה ץבוק", "txt.dat"},
       {"too short", good.substr(0, 1000), ".םיפדה לש תורוש וב תורסח :ידמ רצק דומילה ץבוק", "txt.dat"},
       {"length over 40", badLength, ".יוגש ךרוא תורושה תחאב :םוגפ דומילה ץבוק", "record 5, length 41"},
-      {"row outside 1 to 25", badRow, ".היוגש ךסמ תרוש תנייצמ תורושה תחא :םוגפ דומילה ץבוק", "record 9, row 30"},
+      {"row outside 1 to 25", badRow, ".היוגש ךסמ תרוש תנייצמ תורושה תחא :םוגפ דומילה ץבוק",
+       "record 9, row 30"},
   };
   for (const Case& c : cases) {
     const ScriptRun run = RunWithCourseFile("x1q", c.bytes);
@@ -547,19 +548,19 @@ TEST(StudyState, DrillCountsLiveAndDieWithTheSection) {
   // Question 1 of page 23 answered right, then the section left and entered
   // again: the next answer, wrong, scores 0 and not 50.
   const ScriptRun run = RunKeys(
-      "x1323<enter>0.9411<enter><enter>0"   // right: 100; leave the drill and the pages
-      "9"                                   // back to the main menu
-      "1323<enter><enter><enter>0"          // Section I again: a blank answer
+      "x1323<enter>0.9411<enter><enter>0"  // right: 100; leave the drill and the pages
+      "9"                                  // back to the main menu
+      "1323<enter><enter><enter>0"         // Section I again: a blank answer
       "9"
-      "2383<enter><enter>");                // Section II: its own count
+      "2383<enter><enter>");  // Section II: its own count
   EXPECT_EQ(ScoresShown(run), (std::vector<std::string>{"100", "0", "0"}));
 }
 
 TEST(StudyState, CountsSurviveReturnsToTheSectionMenu) {
   ResetQuestionSequence();
   const ScriptRun run = RunKeys(
-      "x1323<enter>0.9411<enter><enter>0"   // right: 100
-      "323<enter><enter>");                 // same visit of the section, wrong: 50
+      "x1323<enter>0.9411<enter><enter>0"  // right: 100
+      "323<enter><enter>");                // same visit of the section, wrong: 50
   EXPECT_EQ(ScoresShown(run), (std::vector<std::string>{"100", "50"}));
 }
 

@@ -2,6 +2,8 @@
 //
 // The course-text compiler: display order, placement, placeholders, the
 // refusals, line ends, and txt.dat written and read back.
+#include "tools/coursec/coursec.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +15,6 @@
 #include <vector>
 
 #include "text/cp862.h"
-#include "tools/coursec/coursec.h"
 
 namespace trig::coursec {
 namespace {
@@ -32,13 +33,10 @@ std::string Rev(std::string_view utf8) {
   return out;
 }
 
-std::string Display(const CompiledLine& line) {
-  return cp862::ToUtf8(line.text);
-}
+std::string Display(const CompiledLine& line) { return cp862::ToUtf8(line.text); }
 
 // Compiles a single source line outside any page.
-std::optional<CompiledLine> CompileSourceLine(std::string_view source,
-                                              std::vector<Diagnostic>& errors) {
+std::optional<CompiledLine> CompileSourceLine(std::string_view source, std::vector<Diagnostic>& errors) {
   std::vector<SourceLine> lines = ParsePageSource("t.txt", source, errors);
   if (lines.size() != 1 || !lines[0].valid) return std::nullopt;
   return CompileLine(lines[0], "t.txt", errors);
@@ -64,8 +62,7 @@ std::string Joined(const std::vector<Diagnostic>& errors) {
 class TempDir {
  public:
   TempDir() {
-    std::string pattern =
-        (fs::path(testing::TempDir()) / "coursec-XXXXXX").string();
+    std::string pattern = (fs::path(testing::TempDir()) / "coursec-XXXXXX").string();
     path_ = mkdtemp(pattern.data());
   }
   ~TempDir() {
@@ -111,17 +108,13 @@ struct BidiCase {
 
 TEST(CoursecBidi, LogicalTextComesOutInDisplayOrder) {
   const BidiCase cases[] = {
-      {"formula inside Hebrew reads left to right",
-       "4 | במשולש ישר זווית sin α = a/c לכן",
+      {"formula inside Hebrew reads left to right", "4 | במשולש ישר זווית sin α = a/c לכן",
        Rev("לכן") + " sin α = a/c " + Rev("במשולש ישר זווית")},
-      {"parentheses around a Hebrew word are mirrored",
-       "4 | הזווית (בדרגות) היא 30°",
+      {"parentheses around a Hebrew word are mirrored", "4 | הזווית (בדרגות) היא 30°",
        "30° " + Rev("היא") + " (" + Rev("בדרגות") + ") " + Rev("הזווית")},
-      {"numbers after a Latin letter stay with the formula",
-       "4 | כלומר sin 30° = 0.5 בדיוק",
+      {"numbers after a Latin letter stay with the formula", "4 | כלומר sin 30° = 0.5 בדיוק",
        Rev("בדיוק") + " sin 30° = 0.5 " + Rev("כלומר")},
-      {"parentheses inside Latin are not turned", "4 | f(x) = 2x",
-       "f(x) = 2x"},
+      {"parentheses inside Latin are not turned", "4 | f(x) = 2x", "f(x) = 2x"},
       {"ltr paragraph keeps the formula first", "4 ltr | sin 30° = 0.5 כלומר",
        "sin 30° = 0.5 " + Rev("כלומר")},
   };
@@ -142,12 +135,9 @@ struct PlacementCase {
 TEST(CoursecPlacement, FlushRightEndsAtColumn39AndAtStartsAtTheColumn) {
   const std::string full(38, 'x');
   const PlacementCase cases[] = {
-      {"flush right, Latin", "4 | abc", 37},
-      {"flush right, Hebrew", "4 | שלום", 36},
-      {"flush right, full width", "4 | " + full, 2},
-      {"at a column", "4 at 10 | abc", 10},
-      {"at a column, ltr", "4 at 2 ltr | " + full, 2},
-      {"at the last column", "4 at 39 | x", 39},
+      {"flush right, Latin", "4 | abc", 37},           {"flush right, Hebrew", "4 | שלום", 36},
+      {"flush right, full width", "4 | " + full, 2},   {"at a column", "4 at 10 | abc", 10},
+      {"at a column, ltr", "4 at 2 ltr | " + full, 2}, {"at the last column", "4 at 39 | x", 39},
   };
   for (const PlacementCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,9 +145,7 @@ TEST(CoursecPlacement, FlushRightEndsAtColumn39AndAtStartsAtTheColumn) {
     EXPECT_EQ(line.startColumn, c.startColumn);
     // The record's text starts at column 2, so the blanks before the text
     // are part of it.
-    EXPECT_EQ(line.RecordText(),
-              std::string(static_cast<size_t>(c.startColumn - 2), ' ') +
-                  line.text);
+    EXPECT_EQ(line.RecordText(), std::string(static_cast<size_t>(c.startColumn - 2), ' ') + line.text);
     EXPECT_LE(line.RecordText().size(), 38u);
   }
 }
@@ -226,8 +214,7 @@ TEST(CoursecPlaceholders, MatchTheLineWrittenWithoutBraces) {
     for (const Placeholder& p : marked.placeholders) {
       for (const PlaceholderCell& cell : p.cells) {
         const size_t i = static_cast<size_t>(cell.column - marked.startColumn);
-        EXPECT_EQ(cp862::FromUnicode(cell.ch),
-                  static_cast<uint8_t>(written.text[i]));
+        EXPECT_EQ(cp862::FromUnicode(cell.ch), static_cast<uint8_t>(written.text[i]));
         expected[i] = ' ';
       }
     }
@@ -250,24 +237,18 @@ TEST(CoursecRefusals, BadLinesAreRefusedWithFileAndLine) {
       {"row below the text area", "23 | x", "row 23 is outside rows 4 to 22"},
       {"row not a number", "x | y", "row 'x' is not a number"},
       {"column left of 2", "5 at 1 | x", "column 1 is outside columns 2 to 39"},
-      {"column right of 39", "5 at 40 | x",
-       "column 40 is outside columns 2 to 39"},
+      {"column right of 39", "5 at 40 | x", "column 40 is outside columns 2 to 39"},
       {"no bar", "5 abc", "no '|'"},
       {"unknown word", "5 rtl | x", "unexpected 'rtl'"},
-      {"too wide flush right", "5 | " + std::string(39, 'x'),
-       "line is 1 cell too wide"},
-      {"too wide from a column", "5 at 30 | " + std::string(12, 'x'),
-       "line is 2 cells too wide"},
+      {"too wide flush right", "5 | " + std::string(39, 'x'), "line is 1 cell too wide"},
+      {"too wide from a column", "5 at 30 | " + std::string(12, 'x'), "line is 2 cells too wide"},
       {"maqaf", "5 | ראש־השנה", "'־' (U+05BE) is not in code page 862; use '-'"},
-      {"niqqud", "5 | שָלום",
-       "U+05B8 is not in code page 862; niqqud and cantillation marks"},
+      {"niqqud", "5 | שָלום", "U+05B8 is not in code page 862; niqqud and cantillation marks"},
       {"tab", "5 | a\tb", "U+0009 is not in code page 862"},
       {"euro sign", "5 | 5€", "'€' (U+20AC) is not in code page 862"},
-      {"inside a placeholder", "5 | x {€}",
-       "'€' (U+20AC) is not in code page 862"},
+      {"inside a placeholder", "5 | x {€}", "'€' (U+20AC) is not in code page 862"},
       {"unclosed brace", "5 | x = {α", "unclosed '{' at character 5"},
-      {"brace closing nothing", "5 | x}",
-       "'}' at character 2 of the text closes no placeholder"},
+      {"brace closing nothing", "5 | x}", "'}' at character 2 of the text closes no placeholder"},
       {"empty placeholder", "5 | a{}", "empty placeholder"},
       {"malformed UTF-8", "5 | a\xFF", "malformed UTF-8"},
   };
@@ -279,13 +260,10 @@ TEST(CoursecRefusals, BadLinesAreRefusedWithFileAndLine) {
         page += (i == bad ? c.line : std::to_string(5 + i) + " | ok") + "\n";
       }
       std::vector<Diagnostic> errors;
-      std::vector<CompiledLine> lines =
-          CompilePage("page47.txt", page, 47, errors);
+      std::vector<CompiledLine> lines = CompilePage("page47.txt", page, 47, errors);
       ASSERT_EQ(errors.size(), 1u) << Joined(errors);
       EXPECT_EQ(errors[0].line, bad + 1);
-      EXPECT_NE(errors[0].ToString().find("page47.txt:" +
-                                          std::to_string(bad + 1) + ": " +
-                                          c.message),
+      EXPECT_NE(errors[0].ToString().find("page47.txt:" + std::to_string(bad + 1) + ": " + c.message),
                 std::string::npos)
           << errors[0].ToString();
       EXPECT_EQ(lines.size(), 3u);  // the good lines still compile
@@ -297,20 +275,24 @@ struct PageRefusal {
   const char* name;
   int page;
   std::vector<int> rows;  // one line of text on each
-  int fileLine;          // the source starts with a comment line
+  int fileLine;           // the source starts with a comment line
   std::string message;
 };
 
 TEST(CoursecRefusals, PagesAreCheckedAgainstTheirRecords) {
   const PageRefusal cases[] = {
-      {"too few lines", 47, {4, 5, 6}, 1,
-       "page 47 has 3 lines of text, needs 4 (records 408 to 411)"},
-      {"too many lines", 47, {4, 5, 6, 7, 8}, 6,
-       "page 47 has 5 lines of text, needs 4"},
-      {"highlight line on the wrong row", 54, {4, 8, 9, 11, 12, 15, 16, 19, 20},
-       3, "line 2 of page 54 is shown on a highlight box and must be on row 7, "
-          "not row 8"},
-      {"highlight lines out of order", 55, {4, 7, 9, 15, 16, 11, 12, 19, 20}, 5,
+      {"too few lines", 47, {4, 5, 6}, 1, "page 47 has 3 lines of text, needs 4 (records 408 to 411)"},
+      {"too many lines", 47, {4, 5, 6, 7, 8}, 6, "page 47 has 5 lines of text, needs 4"},
+      {"highlight line on the wrong row",
+       54,
+       {4, 8, 9, 11, 12, 15, 16, 19, 20},
+       3,
+       "line 2 of page 54 is shown on a highlight box and must be on row 7, "
+       "not row 8"},
+      {"highlight lines out of order",
+       55,
+       {4, 7, 9, 15, 16, 11, 12, 19, 20},
+       5,
        "line 4 of page 55 is shown on a highlight box and must be on row 11, "
        "not row 15"},
       {"page with no records", 23, {4}, 1, "page 23 is not a text page"},
@@ -322,9 +304,7 @@ TEST(CoursecRefusals, PagesAreCheckedAgainstTheirRecords) {
     std::vector<Diagnostic> errors;
     CompilePage("p.txt", page, c.page, errors);
     ASSERT_FALSE(errors.empty());
-    EXPECT_NE(errors[0].ToString().find("p.txt:" +
-                                        std::to_string(c.fileLine) + ": " +
-                                        c.message),
+    EXPECT_NE(errors[0].ToString().find("p.txt:" + std::to_string(c.fileLine) + ": " + c.message),
               std::string::npos)
         << Joined(errors);
   }
@@ -351,12 +331,9 @@ struct FileRefusal {
 
 TEST(CoursecRefusals, SourceFilesMustBeTextPagesInTheirSection) {
   const FileRefusal cases[] = {
-      {"page without records", "section1/page23.txt",
-       "page23.txt:1: page 23 is not a text page"},
-      {"page in the other section", "section1/page50.txt",
-       "page50.txt:1: page 50 belongs in section2/"},
-      {"one-digit page name", "section1/page8.txt",
-       "page8.txt:1: not a page source name"},
+      {"page without records", "section1/page23.txt", "page23.txt:1: page 23 is not a text page"},
+      {"page in the other section", "section1/page50.txt", "page50.txt:1: page 50 belongs in section2/"},
+      {"one-digit page name", "section1/page8.txt", "page8.txt:1: not a page source name"},
   };
   for (const FileRefusal& c : cases) {
     SCOPED_TRACE(c.name);
@@ -364,15 +341,13 @@ TEST(CoursecRefusals, SourceFilesMustBeTextPagesInTheirSection) {
     dir.Write(c.file, "4 | x\n");
     CourseCompile course = CompileCourse(dir.path());
     ASSERT_EQ(course.errors.size(), 1u) << Joined(course.errors);
-    EXPECT_NE(course.errors[0].ToString().find(c.message), std::string::npos)
-        << course.errors[0].ToString();
+    EXPECT_NE(course.errors[0].ToString().find(c.message), std::string::npos) << course.errors[0].ToString();
   }
 }
 
 TEST(CoursecRefusals, EveryErrorIsReportedAndNoOutputIsLeft) {
   TempDir dir;
-  dir.Write("course/section1/page08.txt",
-            "3 | x\n5 | a\n6 | b\n7 | c\n8 | d\n");
+  dir.Write("course/section1/page08.txt", "3 | x\n5 | a\n6 | b\n7 | c\n8 | d\n");
   dir.Write("course/section2/page47.txt", "4 | a\n5 | b\n6 | c\n7 | {d\n");
   const fs::path out = dir.path() / "txt.dat";
   dir.Write("txt.dat", "stale from an earlier run");
@@ -380,8 +355,7 @@ TEST(CoursecRefusals, EveryErrorIsReportedAndNoOutputIsLeft) {
   RunResult run = RunTool({"--out", out.string(), (dir.path() / "course").string()});
   EXPECT_NE(run.status, 0);
   EXPECT_NE(run.err.find("page08.txt:1: row 3"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("page47.txt:4: unclosed '{'"), std::string::npos)
-      << run.err;
+  EXPECT_NE(run.err.find("page47.txt:4: unclosed '{'"), std::string::npos) << run.err;
   EXPECT_FALSE(fs::exists(out));
   for (const fs::directory_entry& entry : fs::directory_iterator(dir.path())) {
     EXPECT_EQ(entry.path().filename(), "course");  // no temporary left either
@@ -409,8 +383,7 @@ TEST(CoursecSource, LineEndsAndByteOrderMarkDoNotMatter) {
   };
 
   std::vector<Diagnostic> errors;
-  const std::vector<CompiledLine> expected =
-      CompilePage("page47.txt", plain, 47, errors);
+  const std::vector<CompiledLine> expected = CompilePage("page47.txt", plain, 47, errors);
   ASSERT_TRUE(errors.empty()) << Joined(errors);
   ASSERT_EQ(expected.size(), 4u);
   EXPECT_EQ(expected[0].line, 2);
@@ -419,8 +392,7 @@ TEST(CoursecSource, LineEndsAndByteOrderMarkDoNotMatter) {
 
   for (const auto& [name, source] : variants) {
     SCOPED_TRACE(name);
-    std::vector<CompiledLine> lines =
-        CompilePage("page47.txt", source, 47, errors);
+    std::vector<CompiledLine> lines = CompilePage("page47.txt", source, 47, errors);
     ASSERT_TRUE(errors.empty()) << Joined(errors);
     ASSERT_EQ(lines.size(), expected.size());
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -447,14 +419,9 @@ TEST(CoursecTxtDat, WrittenFileDumpsBackItsRecords) {
 
   RunResult run = RunTool({"--out", out.string(), (dir.path() / "course").string()});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out,
-            "coursec: " + FormatMissingPages(course.missingPages) + "\n");
-  EXPECT_EQ(std::count(course.missingPages.begin(), course.missingPages.end(),
-                       8),
-            0);
-  EXPECT_EQ(std::count(course.missingPages.begin(), course.missingPages.end(),
-                       1),
-            1);
+  EXPECT_EQ(run.out, "coursec: " + FormatMissingPages(course.missingPages) + "\n");
+  EXPECT_EQ(std::count(course.missingPages.begin(), course.missingPages.end(), 8), 0);
+  EXPECT_EQ(std::count(course.missingPages.begin(), course.missingPages.end(), 1), 1);
 
   const std::string bytes = ReadAll(out);
   ASSERT_EQ(bytes.size(), 29197u);
@@ -486,15 +453,12 @@ TEST(CoursecTxtDat, WrittenFileDumpsBackItsRecords) {
   std::istringstream listing(dump.out);
   std::string first;
   std::getline(listing, first);
-  EXPECT_EQ(first, " 65  row  4  |      " + Rev("לכן") + " sin α = a/c " +
-                       Rev("במשולש ישר זווית"));
+  EXPECT_EQ(first, " 65  row  4  |      " + Rev("לכן") + " sin α = a/c " + Rev("במשולש ישר זווית"));
   // Every non-empty record, once, in file order.
   int listed = 1;
   for (std::string line; std::getline(listing, line);) ++listed;
   EXPECT_EQ(listed, 9);
-  EXPECT_NE(dump.out.find("411  row 22  |" + std::string(37, ' ') + "d\n"),
-            std::string::npos)
-      << dump.out;
+  EXPECT_NE(dump.out.find("411  row 22  |" + std::string(37, ' ') + "d\n"), std::string::npos) << dump.out;
 }
 
 struct DumpRefusal {
@@ -530,8 +494,7 @@ TEST(CoursecTxtDat, DumpRefusesBrokenFiles) {
 
 TEST(CoursecPreview, MarksTheColumnOfEveryPlaceholder) {
   TempDir dir;
-  dir.Write("page47.txt",
-            "4 | a\n5 | b\n6 at 10 ltr | x = {α} + {4.2}\n7 | ש {α} = 30\n");
+  dir.Write("page47.txt", "4 | a\n5 | b\n6 at 10 ltr | x = {α} + {4.2}\n7 | ש {α} = 30\n");
   RunResult run = RunTool({"--preview", (dir.path() / "page47.txt").string()});
   ASSERT_EQ(run.status, 0) << run.err;
 
@@ -568,9 +531,7 @@ TEST(CoursecPreview, ReportsErrorsOfThePage) {
   EXPECT_NE(run.status, 0);
   EXPECT_NE(run.err.find("page47.txt:2: row 25"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("has 2 lines of text, needs 4"), std::string::npos);
-  EXPECT_NE(run.out.find("|" + std::string(37, ' ') + "a|"),
-            std::string::npos)
-      << run.out;
+  EXPECT_NE(run.out.find("|" + std::string(37, ' ') + "a|"), std::string::npos) << run.out;
 }
 
 TEST(CoursecMissingPages, ConsecutivePagesFormRanges) {

@@ -11,18 +11,18 @@
 #include <string_view>
 #include <vector>
 
+#include "content/drill_banks.h"
 #include "content/section1/figures.h"
 #include "content/section2/figures.h"
 #include "drills/answers.h"
-#include "content/drill_banks.h"
 #include "drills/drill_pages.h"
 #include "drills/line_editor.h"
-#include "pages/section.h"
-#include "screen/display.h"
 #include "hosts/headless/headless_host.h"
+#include "pages/section.h"
+#include "pages/study_state.h"
+#include "screen/display.h"
 #include "screen/host.h"
 #include "shell/program.h"
-#include "pages/study_state.h"
 #include "text/cp862.h"
 
 namespace trig {
@@ -159,33 +159,28 @@ TEST_F(DrillsTest, LineEditorEditsInsertOnlyAndEndsOnItsKeys) {
   };
   const Case kCases[] = {
       {"0.5 then Enter", kBlanks, 7, 'x', "0.5<enter>", "0.5    ", 'x', 4, 168, 232},
-      {"eight digits: the eighth replaces the seventh", kBlanks, 7, 'x', "12345678<enter>",
-       "1234568", 'x', 7, 168, 232},
-      {"a then b into an empty text", "", 7, 'x', "ab<enter>", "ba", 'x', 2, 168, 232},
-      {"Left at position 1 changes nothing", "12     ", 7, 'x', "<left>9<enter>", "912    ", 'x', 2,
+      {"eight digits: the eighth replaces the seventh", kBlanks, 7, 'x', "12345678<enter>", "1234568", 'x', 7,
        168, 232},
-      {"Right stops on the last character", "ab", 7, 'x', "<right><right>x<enter>", "axb", 'x', 3,
-       176, 232},
-      {"Right stops at the maximum length", "abc", 3, 'x', "<right><right><right>x<enter>", "abx",
-       'x', 3, 184, 200},
-      {"Delete at position 1 redraws from the first character", "12     ", 7, 'x', "<del><enter>",
-       "2     ", 'x', 1, 168, 232},
+      {"a then b into an empty text", "", 7, 'x', "ab<enter>", "ba", 'x', 2, 168, 232},
+      {"Left at position 1 changes nothing", "12     ", 7, 'x', "<left>9<enter>", "912    ", 'x', 2, 168,
+       232},
+      {"Right stops on the last character", "ab", 7, 'x', "<right><right>x<enter>", "axb", 'x', 3, 176, 232},
+      {"Right stops at the maximum length", "abc", 3, 'x', "<right><right><right>x<enter>", "abx", 'x', 3,
+       184, 200},
+      {"Delete at position 1 redraws from the first character", "12     ", 7, 'x', "<del><enter>", "2     ",
+       'x', 1, 168, 232},
       {"Delete past the end of the text", "", 7, 'x', "<del><enter>", "", 'x', 1, 168, 232},
       {"Backspace, Tab, Home, End, Up and Down do nothing", kBlanks, 7, 'x',
        "1<bksp><tab><home><end><up><down>2<enter>", "12     ", 'x', 3, 168, 232},
       {"Enter keeps the end key", kBlanks, 7, 'M', "<enter>", kBlanks, 'M', 1, -1, -1},
       {"minus ends the input in operator mode", "5      ", 7, 'M', "-", "5      ", '-', 1, -1, -1},
       {"= ends the input in operator mode", "5      ", 7, 'M', "=", "5      ", '=', 1, -1, -1},
-      {"minus is typed without operator mode", kBlanks, 7, 'x', "-30<enter>", "-30    ", 'x', 4,
-       168, 232},
-      {"Esc ends without restoring the text", kBlanks, 7, 'x', "12<esc>", "12     ", 27, 3, 168,
-       232},
-      {"F1 ends without restoring the text", kBlanks, 7, 'x', "12<f1>", "12     ", ';', 3, 168,
-       232},
-      {"Hebrew letters go in; 155, 127 and control codes do not", kBlanks, 7, 'x',
-       "א¢⌂<ctrl-a>ת<enter>", Cp("את") + "     ", 'x', 3, 168, 232},
-      {"a field of one character uses the cell eraser", " ", 1, 'x', "a<enter>", "a", 'x', 1, 168,
-       175},
+      {"minus is typed without operator mode", kBlanks, 7, 'x', "-30<enter>", "-30    ", 'x', 4, 168, 232},
+      {"Esc ends without restoring the text", kBlanks, 7, 'x', "12<esc>", "12     ", 27, 3, 168, 232},
+      {"F1 ends without restoring the text", kBlanks, 7, 'x', "12<f1>", "12     ", ';', 3, 168, 232},
+      {"Hebrew letters go in; 155, 127 and control codes do not", kBlanks, 7, 'x', "א¢⌂<ctrl-a>ת<enter>",
+       Cp("את") + "     ", 'x', 3, 168, 232},
+      {"a field of one character uses the cell eraser", " ", 1, 'x', "a<enter>", "a", 'x', 1, 168, 175},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -325,11 +320,7 @@ TEST_F(DrillsTest, ScoreVerdictBoxAndRightAnswerLine) {
     std::vector<int> scores;
   };
   const Case kCases[] = {
-      {"R", {100}},
-      {"W", {0}},
-      {"RW", {100, 50}},
-      {"RWW", {100, 50, 33}},
-      {"RRW", {100, 100, 66}},
+      {"R", {100}},    {"W", {0}}, {"RW", {100, 50}}, {"RWW", {100, 50, 33}}, {"RRW", {100, 100, 66}},
       {"WR", {0, 50}},
   };
   for (const Case& c : kCases) {
@@ -442,8 +433,7 @@ TEST_F(DrillsTest, DrillPromptAsksAgainOnlyOnOne) {
     // While the drill prompt waits, rows 16 to 23 hold nothing but it.
     ASSERT_GE(host.waits.size(), 2u);
     const DisplayModel& atPrompt = host.waits[1];
-    for (int row = 16; row <= 22; ++row)
-      EXPECT_EQ(Cells(atPrompt, 2, row, 38), std::string(38, ' '));
+    for (int row = 16; row <= 22; ++row) EXPECT_EQ(Cells(atPrompt, 2, row, 38), std::string(38, ' '));
     EXPECT_EQ(Cells(atPrompt, 2, 23, 38), std::string(6, ' ') + kPrompt + std::string(4, ' '));
   }
 }
@@ -553,8 +543,7 @@ TEST_F(DrillsTest, EachDrillPageDrawsItsTitleFigureAndQuestionCells) {
     for (int y = 24; y < 120; ++y) {
       for (int x = 8; x < 312; ++x) {
         const int column = x / 8 + 1, row = y / 8 + 1;
-        const bool titleWord =
-            row == c.titleRow && column >= c.titleColumn && column < c.titleColumn + 7;
+        const bool titleWord = row == c.titleRow && column >= c.titleColumn && column < c.titleColumn + 7;
         if (!titleWord) differing += asked.pixels[y][x] != figure.pixels[y][x];
       }
     }

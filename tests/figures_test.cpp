@@ -4,6 +4,8 @@
 // visible where a label and a line share a cell, where lines end, which
 // colours the marks have, and which pages draw nothing. Each case draws one
 // routine on a fresh page-like screen and reads pixels and cells.
+#include "content/section1/figures.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,12 +16,11 @@
 #include <vector>
 
 #include "content/section1/drawings.h"
-#include "content/section1/figures.h"
 #include "content/section2/drawings.h"
 #include "content/section2/figures.h"
-#include "text/cp862.h"
 #include "screen/display.h"
 #include "screen/font.h"
+#include "text/cp862.h"
 
 namespace trig {
 namespace {
@@ -53,9 +54,8 @@ int CellChar(int column, int row) { return Screen().cellChars[row - 1][column - 
 // other pixel 0, so no line drawn earlier shows through it.
 ::testing::AssertionResult CellShowsOnlyGlyph(int column, int row, uint8_t code, int colour) {
   if (CellChar(column, row) != code) {
-    return ::testing::AssertionFailure()
-           << "cell (" << column << "," << row << ") holds " << CellChar(column, row)
-           << ", not " << int{code};
+    return ::testing::AssertionFailure() << "cell (" << column << "," << row << ") holds "
+                                         << CellChar(column, row) << ", not " << int{code};
   }
   const GlyphRows& glyph = Glyph(code);
   int ink = 0;
@@ -136,10 +136,8 @@ TEST(FiguresTest, LineDrawnAfterLabelsStaysWhole) {
       {"X axis right of the origin", section2::QuadrantAxesFigure, 64, 76, 96, 76},
       {"Y axis above the origin", section2::QuadrantAxesFigure, 60, 41, 60, 71},
       {"Y axis below the origin", section2::QuadrantAxesFigure, 60, 80, 60, 111},
-      {"page 44 Y axis through its upper signs",
-       [] { section2::DrawPageDrawing(44); }, 60, 41, 60, 71},
-      {"page 44 Y axis through its lower signs",
-       [] { section2::DrawPageDrawing(44); }, 60, 80, 60, 111},
+      {"page 44 Y axis through its upper signs", [] { section2::DrawPageDrawing(44); }, 60, 41, 60, 71},
+      {"page 44 Y axis through its lower signs", [] { section2::DrawPageDrawing(44); }, 60, 80, 60, 111},
   };
   for (const SegmentCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -321,8 +319,7 @@ TEST(PageDrawingsTest, Page82PutsOnePiInEachCellOfTheLowerBand) {
   EXPECT_TRUE(SegmentIs(22, 108, 298, 108, 3)) << "rule between the bands";
   EXPECT_TRUE(SegmentIs(22, 146, 298, 146, 3)) << "bottom rule";
   for (size_t i = 0; i + 1 < rules.size(); ++i) {
-    SCOPED_TRACE("between x = " + std::to_string(rules[i]) + " and " +
-                 std::to_string(rules[i + 1]));
+    SCOPED_TRACE("between x = " + std::to_string(rules[i]) + " and " + std::to_string(rules[i + 1]));
     int pis = 0;
     for (int column = 1; column <= kGfxCols; ++column) {
       const int left = 8 * (column - 1);
@@ -370,8 +367,7 @@ struct SectionPages {
 
 TEST(PageDrawingsTest, OnlyPagesWithADrawingDrawAndAllLeaveColourThree) {
   const SectionPages sections[] = {
-      {section1::DrawPageDrawing, 1, 43,
-       {1, 8, 15, 16, 17, 18, 22, 23, 24, 31, 34, 35, 36, 43}},
+      {section1::DrawPageDrawing, 1, 43, {1, 8, 15, 16, 17, 18, 22, 23, 24, 31, 34, 35, 36, 43}},
       {section2::DrawPageDrawing, 43, 84, {54, 55, 56, 57, 58, 64, 67, 75, 76, 83, 84}},
   };
   for (const SectionPages& s : sections) {

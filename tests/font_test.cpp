@@ -19,9 +19,7 @@
 namespace trig {
 namespace {
 
-bool Ink(const GlyphRows& g, int x, int y) {
-  return (g[static_cast<size_t>(y)] & (0x80 >> x)) != 0;
-}
+bool Ink(const GlyphRows& g, int x, int y) { return (g[static_cast<size_t>(y)] & (0x80 >> x)) != 0; }
 
 bool IsBlank(const GlyphRows& g) {
   for (uint8_t row : g) {
@@ -54,8 +52,7 @@ constexpr std::string_view kHebrew = "אבגדהוזחטיךכלםמןנסעףפ
 TEST(FontTest, OnlyTheBlankCodesAreBlank) {
   for (int code = 0; code < 256; ++code) {
     bool should_be_blank = code == 0 || code == 32 || code == 255;
-    EXPECT_EQ(IsBlank(Glyph(static_cast<uint8_t>(code))), should_be_blank)
-        << "code " << code;
+    EXPECT_EQ(IsBlank(Glyph(static_cast<uint8_t>(code))), should_be_blank) << "code " << code;
   }
 }
 
@@ -66,8 +63,7 @@ TEST(FontTest, HebrewLettersArePairwiseDistinct) {
   for (size_t i = 0; i < letters.size(); ++i) {
     for (size_t j = i + 1; j < letters.size(); ++j) {
       EXPECT_NE(Glyph(letters[i]), Glyph(letters[j]))
-          << "codes " << int{letters[i]} << " and " << int{letters[j]}
-          << " look the same";
+          << "codes " << int{letters[i]} << " and " << int{letters[j]} << " look the same";
     }
   }
 }
@@ -76,8 +72,7 @@ TEST(FontTest, HebrewLettersArePairwiseDistinct) {
 // word never touch. Only lamed rises into row 0; only final kaf, final nun,
 // final pe, final tsadi and qof go below the baseline into row 7.
 TEST(FontTest, HebrewLettersShareBaselineAndLeaveAGap) {
-  const std::set<uint8_t> descenders = {Code("ך"), Code("ן"), Code("ף"),
-                                        Code("ץ"), Code("ק")};
+  const std::set<uint8_t> descenders = {Code("ך"), Code("ן"), Code("ף"), Code("ץ"), Code("ק")};
   const uint8_t lamed = Code("ל");
   const uint8_t yod = Code("י");
   for (int code = 128; code <= 154; ++code) {
@@ -86,8 +81,7 @@ TEST(FontTest, HebrewLettersShareBaselineAndLeaveAGap) {
       EXPECT_FALSE(Ink(g, 7, y)) << "code " << code << " row " << y;
     }
     EXPECT_EQ(g[0] != 0, code == lamed) << "code " << code;
-    EXPECT_EQ(g[7] != 0, descenders.count(static_cast<uint8_t>(code)) > 0)
-        << "code " << code;
+    EXPECT_EQ(g[7] != 0, descenders.count(static_cast<uint8_t>(code)) > 0) << "code " << code;
     EXPECT_NE(g[1], 0) << "code " << code << " does not reach the top line";
     if (code != yod) {
       EXPECT_NE(g[6], 0) << "code " << code << " is off the baseline";
@@ -133,16 +127,14 @@ struct Arms {
 };
 
 constexpr Arms kBoxArms[] = {
-    {"│", 1, 1, 0, 0}, {"┤", 1, 1, 1, 0}, {"╡", 1, 1, 2, 0}, {"╢", 2, 2, 1, 0},
-    {"╖", 0, 2, 1, 0}, {"╕", 0, 1, 2, 0}, {"╣", 2, 2, 2, 0}, {"║", 2, 2, 0, 0},
-    {"╗", 0, 2, 2, 0}, {"╝", 2, 0, 2, 0}, {"╜", 2, 0, 1, 0}, {"╛", 1, 0, 2, 0},
-    {"┐", 0, 1, 1, 0}, {"└", 1, 0, 0, 1}, {"┴", 1, 0, 1, 1}, {"┬", 0, 1, 1, 1},
-    {"├", 1, 1, 0, 1}, {"─", 0, 0, 1, 1}, {"┼", 1, 1, 1, 1}, {"╞", 1, 1, 0, 2},
-    {"╟", 2, 2, 0, 1}, {"╚", 2, 0, 0, 2}, {"╔", 0, 2, 0, 2}, {"╩", 2, 0, 2, 2},
-    {"╦", 0, 2, 2, 2}, {"╠", 2, 2, 0, 2}, {"═", 0, 0, 2, 2}, {"╬", 2, 2, 2, 2},
-    {"╧", 1, 0, 2, 2}, {"╨", 2, 0, 1, 1}, {"╤", 0, 1, 2, 2}, {"╥", 0, 2, 1, 1},
-    {"╙", 2, 0, 0, 1}, {"╘", 1, 0, 0, 2}, {"╒", 0, 1, 0, 2}, {"╓", 0, 2, 0, 1},
-    {"╫", 2, 2, 1, 1}, {"╪", 1, 1, 2, 2}, {"┘", 1, 0, 1, 0}, {"┌", 0, 1, 0, 1},
+    {"│", 1, 1, 0, 0}, {"┤", 1, 1, 1, 0}, {"╡", 1, 1, 2, 0}, {"╢", 2, 2, 1, 0}, {"╖", 0, 2, 1, 0},
+    {"╕", 0, 1, 2, 0}, {"╣", 2, 2, 2, 0}, {"║", 2, 2, 0, 0}, {"╗", 0, 2, 2, 0}, {"╝", 2, 0, 2, 0},
+    {"╜", 2, 0, 1, 0}, {"╛", 1, 0, 2, 0}, {"┐", 0, 1, 1, 0}, {"└", 1, 0, 0, 1}, {"┴", 1, 0, 1, 1},
+    {"┬", 0, 1, 1, 1}, {"├", 1, 1, 0, 1}, {"─", 0, 0, 1, 1}, {"┼", 1, 1, 1, 1}, {"╞", 1, 1, 0, 2},
+    {"╟", 2, 2, 0, 1}, {"╚", 2, 0, 0, 2}, {"╔", 0, 2, 0, 2}, {"╩", 2, 0, 2, 2}, {"╦", 0, 2, 2, 2},
+    {"╠", 2, 2, 0, 2}, {"═", 0, 0, 2, 2}, {"╬", 2, 2, 2, 2}, {"╧", 1, 0, 2, 2}, {"╨", 2, 0, 1, 1},
+    {"╤", 0, 1, 2, 2}, {"╥", 0, 2, 1, 1}, {"╙", 2, 0, 0, 1}, {"╘", 1, 0, 0, 2}, {"╒", 0, 1, 0, 2},
+    {"╓", 0, 2, 0, 1}, {"╫", 2, 2, 1, 1}, {"╪", 1, 1, 2, 2}, {"┘", 1, 0, 1, 0}, {"┌", 0, 1, 0, 1},
 };
 
 // The pixels a line of the given kind occupies on an edge: a single line
@@ -180,8 +172,7 @@ struct Picture {
   int width = 0, height = 0;
   std::vector<bool> ink;
   bool At(int x, int y) const {
-    return x >= 0 && y >= 0 && x < width && y < height &&
-           ink[static_cast<size_t>(y * width + x)];
+    return x >= 0 && y >= 0 && x < width && y < height && ink[static_cast<size_t>(y * width + x)];
   }
 };
 
@@ -273,8 +264,7 @@ TEST(FontTest, SingleAndMixedFramesJoinWithoutLooseEnds) {
     for (int y = 0; y < p.height; ++y) {
       for (int x = 0; x < p.width; ++x) {
         if (p.At(x, y)) {
-          EXPECT_GE(Neighbours(p, x, y), 2)
-              << frame[0] << " pixel " << x << "," << y;
+          EXPECT_GE(Neighbours(p, x, y), 2) << frame[0] << " pixel " << x << "," << y;
         }
       }
     }

@@ -41,14 +41,14 @@ TEST_F(KeysTest, NamedKeysGiveThePcCodes) {
   };
   const KeyMods none, ctrl{true, false, false}, alt{false, true, false}, shift{false, false, true};
   const Case kCases[] = {
-      {PcKey::kEnter, none, {13}},      {PcKey::kEnter, ctrl, {10}},     {PcKey::kEscape, none, {27}},
-      {PcKey::kBackspace, none, {8}},   {PcKey::kBackspace, ctrl, {127}}, {PcKey::kTab, none, {9}},
-      {PcKey::kTab, shift, {0, 15}},    {PcKey::kF1, none, {0, 59}},     {PcKey::kF10, none, {0, 68}},
-      {PcKey::kF1, shift, {0, 84}},     {PcKey::kF2, ctrl, {0, 95}},     {PcKey::kF10, alt, {0, 113}},
-      {PcKey::kHome, none, {0, 71}},    {PcKey::kUp, none, {0, 72}},     {PcKey::kPgUp, none, {0, 73}},
-      {PcKey::kLeft, none, {0, 75}},    {PcKey::kRight, none, {0, 77}},  {PcKey::kEnd, none, {0, 79}},
-      {PcKey::kDown, none, {0, 80}},    {PcKey::kPgDn, none, {0, 81}},   {PcKey::kIns, none, {0, 82}},
-      {PcKey::kDel, none, {0, 83}},     {PcKey::kPause, none, {}},       {PcKey::kScrollLock, none, {}},
+      {PcKey::kEnter, none, {13}},    {PcKey::kEnter, ctrl, {10}},      {PcKey::kEscape, none, {27}},
+      {PcKey::kBackspace, none, {8}}, {PcKey::kBackspace, ctrl, {127}}, {PcKey::kTab, none, {9}},
+      {PcKey::kTab, shift, {0, 15}},  {PcKey::kF1, none, {0, 59}},      {PcKey::kF10, none, {0, 68}},
+      {PcKey::kF1, shift, {0, 84}},   {PcKey::kF2, ctrl, {0, 95}},      {PcKey::kF10, alt, {0, 113}},
+      {PcKey::kHome, none, {0, 71}},  {PcKey::kUp, none, {0, 72}},      {PcKey::kPgUp, none, {0, 73}},
+      {PcKey::kLeft, none, {0, 75}},  {PcKey::kRight, none, {0, 77}},   {PcKey::kEnd, none, {0, 79}},
+      {PcKey::kDown, none, {0, 80}},  {PcKey::kPgDn, none, {0, 81}},    {PcKey::kIns, none, {0, 82}},
+      {PcKey::kDel, none, {0, 83}},   {PcKey::kPause, none, {}},        {PcKey::kScrollLock, none, {}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(static_cast<int>(c.key));

@@ -24,14 +24,14 @@
 #include <string>
 #include <vector>
 
+#include "content/sections.h"
 #include "format/record_ranges.h"
 #include "pages/page_engine.h"
-#include "content/sections.h"
 #include "pages/section.h"
-#include "text/cp862.h"
 #include "screen/display.h"
 #include "screen/font.h"
 #include "screen/host.h"
+#include "text/cp862.h"
 #include "tools/coursec/coursec.h"
 
 namespace trig {
@@ -62,8 +62,8 @@ const coursec::CourseCompile& Compiled() {
 }
 
 struct PageRun {
-  DisplayModel lines;    // after the lines of course text
-  DisplayModel drawn;    // after the drawing
+  DisplayModel lines;  // after the lines of course text
+  DisplayModel drawn;  // after the drawing
 };
 
 // Draws one text page as its page script does, without waiting for a key.
@@ -74,7 +74,8 @@ PageRun DrawPage(StudyState& state, const PageEntry& entry) {
   PageRun run;
   if (entry.highlight != nullptr) {
     // The boxes come between the lines: compare with all lines shown plainly.
-    for (int n = entry.firstRecord; n <= entry.lastRecord; ++n) ShowCourseLine(state, static_cast<int16_t>(n));
+    for (int n = entry.firstRecord; n <= entry.lastRecord; ++n)
+      ShowCourseLine(state, static_cast<int16_t>(n));
     run.lines = Screen();
     BeginPage(state);
     ShowPageLines(state, entry);
@@ -105,8 +106,8 @@ std::string Utf8(uint8_t c) { return cp862::ToUtf8(std::string(1, static_cast<ch
 
 using PlaceholderCells = std::map<std::pair<int, int>, uint8_t>;
 
-void CheckScreens(int page, const PageRun& run, const PlaceholderCells& placeholders, const std::set<int>& textRows,
-                  const HighlightBoxes* highlight, Findings& f);
+void CheckScreens(int page, const PageRun& run, const PlaceholderCells& placeholders,
+                  const std::set<int>& textRows, const HighlightBoxes* highlight, Findings& f);
 
 void CheckPage(const Section& section, const PageEntry& entry, Findings& f) {
   StudyState state(section);
@@ -134,8 +135,8 @@ void CheckPage(const Section& section, const PageEntry& entry, Findings& f) {
   CheckScreens(page, run, placeholders, textRows, entry.highlight, f);
 }
 
-void CheckScreens(int page, const PageRun& run, const PlaceholderCells& placeholders, const std::set<int>& textRows,
-                  const HighlightBoxes* highlight, Findings& f) {
+void CheckScreens(int page, const PageRun& run, const PlaceholderCells& placeholders,
+                  const std::set<int>& textRows, const HighlightBoxes* highlight, Findings& f) {
   for (int row = 3; row <= 23; ++row) {
     for (int col = 2; col <= 39; ++col) {
       const int16_t before = run.lines.cellChars[row - 1][col - 1];
@@ -146,13 +147,15 @@ void CheckScreens(int page, const PageRun& run, const PlaceholderCells& placehol
       if (placeholder != placeholders.end()) {
         if (after != placeholder->second) {
           f.Add(page, "the placeholder at " + Cell(col, row) + " waits for " + Utf8(placeholder->second) +
-                          " but shows " + (after < 0 ? std::string("nothing") : Utf8(static_cast<uint8_t>(after))));
+                          " but shows " +
+                          (after < 0 ? std::string("nothing") : Utf8(static_cast<uint8_t>(after))));
         }
         continue;
       }
       if (isText && after != before && !IsAllowed(page, col, row)) {
         f.Add(page, "a mark " + (after < 0 ? std::string("(fill)") : Utf8(static_cast<uint8_t>(after))) +
-                        " lands on the letter " + Utf8(static_cast<uint8_t>(before)) + " at " + Cell(col, row));
+                        " lands on the letter " + Utf8(static_cast<uint8_t>(before)) + " at " +
+                        Cell(col, row));
         continue;
       }
       if (!isText || IsAllowed(page, col, row)) continue;
@@ -275,11 +278,37 @@ TEST(Layout, TheCheckSeesEachKindOfFault) {
     WriteText(Cp("αβ"));
   };
   EXPECT_TRUE(problemsAfter(marks).empty());
-  EXPECT_EQ(problemsAfter([&] { marks(); DrawLine(72, 76, 90, 76, 3); }).size(), 3u) << "through א, ב and ג";
-  EXPECT_EQ(problemsAfter([&] { marks(); DrawLine(104, 70, 112, 70, 3); }).size(), 0u) << "over blanks only";
-  EXPECT_EQ(problemsAfter([&] { marks(); GotoCell(16, 10); WriteText(Cp("α")); }).size(), 1u) << "on ה";
-  EXPECT_EQ(problemsAfter([] { GotoCell(13, 10); WriteText(Cp("α")); }).size(), 1u) << "β missing";
-  EXPECT_EQ(problemsAfter([] { GotoCell(13, 10); WriteText(Cp("ββ")); }).size(), 1u) << "β for α";
+  EXPECT_EQ(problemsAfter([&] {
+              marks();
+              DrawLine(72, 76, 90, 76, 3);
+            }).size(),
+            3u)
+      << "through א, ב and ג";
+  EXPECT_EQ(problemsAfter([&] {
+              marks();
+              DrawLine(104, 70, 112, 70, 3);
+            }).size(),
+            0u)
+      << "over blanks only";
+  EXPECT_EQ(problemsAfter([&] {
+              marks();
+              GotoCell(16, 10);
+              WriteText(Cp("α"));
+            }).size(),
+            1u)
+      << "on ה";
+  EXPECT_EQ(problemsAfter([] {
+              GotoCell(13, 10);
+              WriteText(Cp("α"));
+            }).size(),
+            1u)
+      << "β missing";
+  EXPECT_EQ(problemsAfter([] {
+              GotoCell(13, 10);
+              WriteText(Cp("ββ"));
+            }).size(),
+            1u)
+      << "β for α";
 }
 
 }  // namespace

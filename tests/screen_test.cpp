@@ -43,8 +43,8 @@ TEST_F(ScreenTest, SetWindowClampsAndRefusesEmptyWindows) {
   struct Case {
     int x1, y1, x2, y2;
   };
-  for (const Case c : {Case{30, 20, 30, 40}, Case{50, 20, 30, 40}, Case{10, 40, 30, 40},
-                       Case{10, 20, 30, 10}, Case{400, 20, 500, 40}}) {
+  for (const Case c : {Case{30, 20, 30, 40}, Case{50, 20, 30, 40}, Case{10, 40, 30, 40}, Case{10, 20, 30, 10},
+                       Case{400, 20, 500, 40}}) {
     SetWindow(c.x1, c.y1, c.x2, c.y2);
     EXPECT_EQ(Screen().winX1, 10);
     EXPECT_EQ(Screen().winY1, 20);
@@ -259,9 +259,9 @@ TEST_F(ScreenTest, ScanCodesOfThePcKeyboard) {
     bool shift, ctrl, alt;
     int scan;
   };
-  for (const Case c : {Case{1, false, false, false, 59}, Case{10, false, false, false, 68},
-                       Case{1, true, false, false, 84}, Case{2, false, true, false, 95},
-                       Case{10, false, false, true, 113}, Case{3, true, true, false, 96}}) {
+  for (const Case c :
+       {Case{1, false, false, false, 59}, Case{10, false, false, false, 68}, Case{1, true, false, false, 84},
+        Case{2, false, true, false, 95}, Case{10, false, false, true, 113}, Case{3, true, true, false, 96}}) {
     EXPECT_EQ(scan::ForFunctionKey(c.n, c.shift, c.ctrl, c.alt), c.scan) << c.n;
   }
   EXPECT_EQ(scan::ForLetter('a'), 30);
@@ -299,17 +299,25 @@ TEST_F(ScreenTest, ReadNumberParsesLinesAndKeepsTheRest) {
   const std::vector<Case> cases = {
       {"42\r", {42}},
       {"  7 99\r", {7, 99}},
-      {"\r\r 13\r", {13}},              // empty lines ask again
-      {"12x\r", {std::nullopt}},        // not a whole number
+      {"\r\r 13\r", {13}},        // empty lines ask again
+      {"12x\r", {std::nullopt}},  // not a whole number
       {"abc\r", {std::nullopt}},
       {"32767\r-32768\r", {32767, -32768}},
-      {"32768\r", {std::nullopt}},      // out of 16-bit range
+      {"32768\r", {std::nullopt}},  // out of 16-bit range
       {"-5\r", {-5}},
-      {"19\b8\r", {18}},                // backspace
-      {"77\x13" "6\r", {76}},           // Ctrl-S removes the last one
-      {"123\x1b" "9\r", {9}},           // ESC removes all
-      {"55\x01" "4\r", {4}},            // Ctrl-A too
-      {"\x07\x02" "8\r", {8}},          // other control keys do nothing
+      {"19\b8\r", {18}},  // backspace
+      {"77\x13"
+       "6\r",
+       {76}},  // Ctrl-S removes the last one
+      {"123\x1b"
+       "9\r",
+       {9}},  // ESC removes all
+      {"55\x01"
+       "4\r",
+       {4}},  // Ctrl-A too
+      {"\x07\x02"
+       "8\r",
+       {8}},  // other control keys do nothing
   };
   for (const Case& c : cases) {
     ClearKeys();

@@ -50,13 +50,18 @@ char32_t ToUnicode(uint8_t code) { return kTable[code]; }
 
 std::optional<uint8_t> FromUnicode(char32_t cp) {
   switch (cp) {
-    case 0x00DF: return 225;  // ß, the usual stand-in for β
-    case 0x2032:              // prime, the minute mark
-    case 0x05F3:              // geresh
-    case 0x2019: return 96;
-    case 0x05F4: return 34;   // gershayim
-    case 0x0020: return 32;
-    default: break;
+    case 0x00DF:
+      return 225;  // ß, the usual stand-in for β
+    case 0x2032:   // prime, the minute mark
+    case 0x05F3:   // geresh
+    case 0x2019:
+      return 96;
+    case 0x05F4:
+      return 34;  // gershayim
+    case 0x0020:
+      return 32;
+    default:
+      break;
   }
   for (int code = 1; code < 256; ++code) {
     if (kTable[code] == cp) return static_cast<uint8_t>(code);
@@ -70,11 +75,20 @@ bool DecodeUtf8(std::string_view s, std::u32string& out) {
     auto b = static_cast<unsigned char>(s[i]);
     char32_t cp;
     int extra;
-    if (b < 0x80) { cp = b; extra = 0; }
-    else if ((b & 0xE0) == 0xC0) { cp = b & 0x1F; extra = 1; }
-    else if ((b & 0xF0) == 0xE0) { cp = b & 0x0F; extra = 2; }
-    else if ((b & 0xF8) == 0xF0) { cp = b & 0x07; extra = 3; }
-    else return false;
+    if (b < 0x80) {
+      cp = b;
+      extra = 0;
+    } else if ((b & 0xE0) == 0xC0) {
+      cp = b & 0x1F;
+      extra = 1;
+    } else if ((b & 0xF0) == 0xE0) {
+      cp = b & 0x0F;
+      extra = 2;
+    } else if ((b & 0xF8) == 0xF0) {
+      cp = b & 0x07;
+      extra = 3;
+    } else
+      return false;
     if (i + static_cast<size_t>(extra) >= s.size() && extra > 0) return false;
     for (int k = 1; k <= extra; ++k) {
       auto c = static_cast<unsigned char>(s[i + k]);

@@ -2,8 +2,8 @@
 
 #include <span>
 
-#include "screen/display_list.h"
 #include "content/section1/figures.h"
+#include "screen/display_list.h"
 
 namespace trig::section1 {
 
@@ -289,14 +289,11 @@ constexpr Step kPage42[] = {
 // Pages 1, 8, 15 to 18, 22, 24 and 34 to 36 have no drawing; the drill
 // pages 23 and 31 draw their own.
 constexpr PageDrawing kDrawings[] = {
-    {2, kPage02},  {3, kPage03},  {4, kPage04},  {5, kPage05},
-    {6, kPage06},  {7, kPage07},  {9, kPage09},  {10, kPage10},
-    {11, kPage11}, {12, kPage12}, {13, kPage13}, {14, kPage14},
-    {19, kPage19}, {20, kPage20}, {21, kPage21}, {25, kPage25},
-    {26, kPage26}, {27, kPage27}, {28, kPage28}, {29, kPage29},
-    {30, kPage30}, {32, kPage32}, {33, kPage33}, {37, kPage37},
-    {38, kPage38}, {39, kPage39}, {40, kPage40}, {41, kPage41},
-    {42, kPage42},
+    {2, kPage02},  {3, kPage03},  {4, kPage04},  {5, kPage05},  {6, kPage06},  {7, kPage07},
+    {9, kPage09},  {10, kPage10}, {11, kPage11}, {12, kPage12}, {13, kPage13}, {14, kPage14},
+    {19, kPage19}, {20, kPage20}, {21, kPage21}, {25, kPage25}, {26, kPage26}, {27, kPage27},
+    {28, kPage28}, {29, kPage29}, {30, kPage30}, {32, kPage32}, {33, kPage33}, {37, kPage37},
+    {38, kPage38}, {39, kPage39}, {40, kPage40}, {41, kPage41}, {42, kPage42},
 };
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <span>
 
-#include "screen/display_list.h"
 #include "content/section2/figures.h"
+#include "screen/display_list.h"
 
 namespace trig::section2 {
 
@@ -277,13 +277,10 @@ constexpr Step kPage82[] = {
 // draw their own, and the highlight boxes of pages 54 to 56 go with their
 // text lines.
 constexpr PageDrawing kDrawings[] = {
-    {43, kPage43}, {44, kPage44}, {45, kPage45}, {46, kPage46},
-    {47, kPage47}, {48, kPage48}, {49, kPage49}, {50, kPage50},
-    {51, kPage51}, {52, kPage52}, {53, kPage53}, {59, kPage59},
-    {60, kPage60}, {61, kPage61}, {62, kPage62}, {63, kPage63},
-    {65, kPage65}, {66, kPage66}, {68, kPage68}, {69, kPage69},
-    {70, kPage70}, {71, kPage71}, {72, kPage72}, {73, kPage73},
-    {74, kPage74}, {77, kPage77}, {78, kPage78}, {79, kPage79},
+    {43, kPage43}, {44, kPage44}, {45, kPage45}, {46, kPage46}, {47, kPage47}, {48, kPage48}, {49, kPage49},
+    {50, kPage50}, {51, kPage51}, {52, kPage52}, {53, kPage53}, {59, kPage59}, {60, kPage60}, {61, kPage61},
+    {62, kPage62}, {63, kPage63}, {65, kPage65}, {66, kPage66}, {68, kPage68}, {69, kPage69}, {70, kPage70},
+    {71, kPage71}, {72, kPage72}, {73, kPage73}, {74, kPage74}, {77, kPage77}, {78, kPage78}, {79, kPage79},
     {80, kPage80}, {81, kPage81}, {82, kPage82},
 };
 

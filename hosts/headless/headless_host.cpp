@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <map>
 
-#include "text/cp862.h"
-#include "screen/display.h"
 #include "hosts/headless/png_writer.h"
+#include "screen/display.h"
+#include "text/cp862.h"
 
 namespace trig {
 
@@ -14,14 +14,22 @@ namespace {
 std::optional<ScriptKey> NamedKey(const std::string& name) {
   using K = ScriptKey::Kind;
   static const std::map<std::string, ScriptKey> kNames = {
-      {"enter", {K::kCode, 13}},        {"esc", {K::kCode, 27}},
-      {"bksp", {K::kCode, 8}},          {"tab", {K::kCode, 9}},
-      {"lt", {K::kCode, '<'}},          {"break", {K::kBreak, 0}},
-      {"left", {K::kExtended, scan::kLeft}},   {"right", {K::kExtended, scan::kRight}},
-      {"up", {K::kExtended, scan::kUp}},       {"down", {K::kExtended, scan::kDown}},
-      {"home", {K::kExtended, scan::kHome}},   {"end", {K::kExtended, scan::kEnd}},
-      {"ins", {K::kExtended, scan::kIns}},     {"del", {K::kExtended, scan::kDel}},
-      {"pgup", {K::kExtended, scan::kPgUp}},   {"pgdn", {K::kExtended, scan::kPgDn}},
+      {"enter", {K::kCode, 13}},
+      {"esc", {K::kCode, 27}},
+      {"bksp", {K::kCode, 8}},
+      {"tab", {K::kCode, 9}},
+      {"lt", {K::kCode, '<'}},
+      {"break", {K::kBreak, 0}},
+      {"left", {K::kExtended, scan::kLeft}},
+      {"right", {K::kExtended, scan::kRight}},
+      {"up", {K::kExtended, scan::kUp}},
+      {"down", {K::kExtended, scan::kDown}},
+      {"home", {K::kExtended, scan::kHome}},
+      {"end", {K::kExtended, scan::kEnd}},
+      {"ins", {K::kExtended, scan::kIns}},
+      {"del", {K::kExtended, scan::kDel}},
+      {"pgup", {K::kExtended, scan::kPgUp}},
+      {"pgdn", {K::kExtended, scan::kPgDn}},
   };
   if (auto it = kNames.find(name); it != kNames.end()) return it->second;
   if (name.size() >= 2 && name[0] == 'f') {
@@ -118,9 +126,15 @@ void HeadlessHost::WaitForKey() {
   if (nextKey_ >= keys_.size()) throw ProgramExit{exit_status::kScriptEnded};
   const ScriptKey& key = keys_[nextKey_++];
   switch (key.kind) {
-    case ScriptKey::Kind::kCode: PushKey(key.code); break;
-    case ScriptKey::Kind::kExtended: PushExtendedKey(key.code); break;
-    case ScriptKey::Kind::kBreak: RequestBreak(); break;
+    case ScriptKey::Kind::kCode:
+      PushKey(key.code);
+      break;
+    case ScriptKey::Kind::kExtended:
+      PushExtendedKey(key.code);
+      break;
+    case ScriptKey::Kind::kBreak:
+      RequestBreak();
+      break;
   }
 }
 

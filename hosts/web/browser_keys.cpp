@@ -18,13 +18,23 @@ std::optional<PcKey> NamedKey(std::string_view key) {
     PcKey key;
   };
   static constexpr Name kNames[] = {
-      {"Enter", PcKey::kEnter},   {"Escape", PcKey::kEscape},   {"Backspace", PcKey::kBackspace},
-      {"Tab", PcKey::kTab},       {"Home", PcKey::kHome},       {"ArrowUp", PcKey::kUp},
-      {"PageUp", PcKey::kPgUp},   {"ArrowLeft", PcKey::kLeft},  {"ArrowRight", PcKey::kRight},
-      {"End", PcKey::kEnd},       {"ArrowDown", PcKey::kDown},  {"PageDown", PcKey::kPgDn},
-      {"Insert", PcKey::kIns},    {"Delete", PcKey::kDel},
+      {"Enter", PcKey::kEnter},
+      {"Escape", PcKey::kEscape},
+      {"Backspace", PcKey::kBackspace},
+      {"Tab", PcKey::kTab},
+      {"Home", PcKey::kHome},
+      {"ArrowUp", PcKey::kUp},
+      {"PageUp", PcKey::kPgUp},
+      {"ArrowLeft", PcKey::kLeft},
+      {"ArrowRight", PcKey::kRight},
+      {"End", PcKey::kEnd},
+      {"ArrowDown", PcKey::kDown},
+      {"PageDown", PcKey::kPgDn},
+      {"Insert", PcKey::kIns},
+      {"Delete", PcKey::kDel},
       // Browsers name Pause "Pause" or, with Ctrl held, "Cancel".
-      {"Pause", PcKey::kPause},   {"Cancel", PcKey::kPause},
+      {"Pause", PcKey::kPause},
+      {"Cancel", PcKey::kPause},
   };
   for (const Name& n : kNames) {
     if (n.name == key) return n.key;

@@ -12,15 +12,13 @@
 // is null when only the cursor moved.
 EM_JS(void, trig_js_present,
       (const uint8_t* rgba, int w, int h, double frame, int cursorCol, int cursorRow, int cursorRgb), {
-        trigPage.present(rgba ? HEAPU8.subarray(rgba, rgba + w * h * 4) : null, w, h, frame,
-                         cursorCol, cursorRow, cursorRgb);
+        trigPage.present(rgba ? HEAPU8.subarray(rgba, rgba + w * h * 4) : null, w, h, frame, cursorCol,
+                         cursorRow, cursorRgb);
       });
 
 // Suspends the program: until a key or break arrives (forKey 1), or for `ms`
 // milliseconds, during which keys are only queued (forKey 0).
-EM_ASYNC_JS(void, trig_js_wait, (int forKey, double ms), {
-  await trigPage.wait(forKey, ms);
-});
+EM_ASYNC_JS(void, trig_js_wait, (int forKey, double ms), { await trigPage.wait(forKey, ms); });
 
 EM_JS(void, trig_js_tone, (int hz), { trigPage.tone(hz); });
 EM_JS(void, trig_js_finish, (int status), { trigPage.finish(status); });

@@ -7,25 +7,42 @@ namespace {
 std::optional<PcKey> NamedKey(SDL_Scancode sc) {
   switch (sc) {
     case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER: return PcKey::kEnter;
-    case SDL_SCANCODE_ESCAPE: return PcKey::kEscape;
-    case SDL_SCANCODE_BACKSPACE: return PcKey::kBackspace;
-    case SDL_SCANCODE_TAB: return PcKey::kTab;
-    case SDL_SCANCODE_HOME: return PcKey::kHome;
-    case SDL_SCANCODE_UP: return PcKey::kUp;
-    case SDL_SCANCODE_PAGEUP: return PcKey::kPgUp;
-    case SDL_SCANCODE_LEFT: return PcKey::kLeft;
-    case SDL_SCANCODE_RIGHT: return PcKey::kRight;
-    case SDL_SCANCODE_END: return PcKey::kEnd;
-    case SDL_SCANCODE_DOWN: return PcKey::kDown;
-    case SDL_SCANCODE_PAGEDOWN: return PcKey::kPgDn;
-    case SDL_SCANCODE_INSERT: return PcKey::kIns;
-    case SDL_SCANCODE_DELETE: return PcKey::kDel;
+    case SDL_SCANCODE_KP_ENTER:
+      return PcKey::kEnter;
+    case SDL_SCANCODE_ESCAPE:
+      return PcKey::kEscape;
+    case SDL_SCANCODE_BACKSPACE:
+      return PcKey::kBackspace;
+    case SDL_SCANCODE_TAB:
+      return PcKey::kTab;
+    case SDL_SCANCODE_HOME:
+      return PcKey::kHome;
+    case SDL_SCANCODE_UP:
+      return PcKey::kUp;
+    case SDL_SCANCODE_PAGEUP:
+      return PcKey::kPgUp;
+    case SDL_SCANCODE_LEFT:
+      return PcKey::kLeft;
+    case SDL_SCANCODE_RIGHT:
+      return PcKey::kRight;
+    case SDL_SCANCODE_END:
+      return PcKey::kEnd;
+    case SDL_SCANCODE_DOWN:
+      return PcKey::kDown;
+    case SDL_SCANCODE_PAGEDOWN:
+      return PcKey::kPgDn;
+    case SDL_SCANCODE_INSERT:
+      return PcKey::kIns;
+    case SDL_SCANCODE_DELETE:
+      return PcKey::kDel;
     // SDL has no Break key: Ctrl+Pause is what the PC keyboard sends as
     // Ctrl+Break, and Ctrl+ScrollLock stands in on keyboards without Pause.
-    case SDL_SCANCODE_PAUSE: return PcKey::kPause;
-    case SDL_SCANCODE_SCROLLLOCK: return PcKey::kScrollLock;
-    default: break;
+    case SDL_SCANCODE_PAUSE:
+      return PcKey::kPause;
+    case SDL_SCANCODE_SCROLLLOCK:
+      return PcKey::kScrollLock;
+    default:
+      break;
   }
   if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10) {
     return static_cast<PcKey>(static_cast<int>(PcKey::kF1) + (sc - SDL_SCANCODE_F1));
@@ -35,17 +52,28 @@ std::optional<PcKey> NamedKey(SDL_Scancode sc) {
 
 std::optional<PcKey> KeypadCursorKey(SDL_Scancode sc) {
   switch (sc) {
-    case SDL_SCANCODE_KP_7: return PcKey::kHome;
-    case SDL_SCANCODE_KP_8: return PcKey::kUp;
-    case SDL_SCANCODE_KP_9: return PcKey::kPgUp;
-    case SDL_SCANCODE_KP_4: return PcKey::kLeft;
-    case SDL_SCANCODE_KP_6: return PcKey::kRight;
-    case SDL_SCANCODE_KP_1: return PcKey::kEnd;
-    case SDL_SCANCODE_KP_2: return PcKey::kDown;
-    case SDL_SCANCODE_KP_3: return PcKey::kPgDn;
-    case SDL_SCANCODE_KP_0: return PcKey::kIns;
-    case SDL_SCANCODE_KP_PERIOD: return PcKey::kDel;
-    default: return std::nullopt;
+    case SDL_SCANCODE_KP_7:
+      return PcKey::kHome;
+    case SDL_SCANCODE_KP_8:
+      return PcKey::kUp;
+    case SDL_SCANCODE_KP_9:
+      return PcKey::kPgUp;
+    case SDL_SCANCODE_KP_4:
+      return PcKey::kLeft;
+    case SDL_SCANCODE_KP_6:
+      return PcKey::kRight;
+    case SDL_SCANCODE_KP_1:
+      return PcKey::kEnd;
+    case SDL_SCANCODE_KP_2:
+      return PcKey::kDown;
+    case SDL_SCANCODE_KP_3:
+      return PcKey::kPgDn;
+    case SDL_SCANCODE_KP_0:
+      return PcKey::kIns;
+    case SDL_SCANCODE_KP_PERIOD:
+      return PcKey::kDel;
+    default:
+      return std::nullopt;
   }
 }
 

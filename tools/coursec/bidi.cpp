@@ -21,8 +21,7 @@ DisplayOrder ToDisplayOrder(std::u32string_view logical, bool ltr) {
   fribidi_get_bidi_types(chars.data(), n, types.data());
   fribidi_get_bracket_types(chars.data(), n, types.data(), brackets.data());
   FriBidiParType direction = ltr ? FRIBIDI_PAR_LTR : FRIBIDI_PAR_RTL;
-  if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n,
-                                          &direction, levels.data()) == 0) {
+  if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &direction, levels.data()) == 0) {
     throw std::runtime_error("FriBidi could not resolve embedding levels");
   }
   // Brackets and the like inside right-to-left runs turn round: '(' typed
@@ -31,8 +30,7 @@ DisplayOrder ToDisplayOrder(std::u32string_view logical, bool ltr) {
 
   std::vector<FriBidiStrIndex> map(n);
   std::iota(map.begin(), map.end(), 0);
-  if (fribidi_reorder_line(FRIBIDI_FLAGS_DEFAULT, types.data(), n, 0,
-                           direction, levels.data(), chars.data(),
+  if (fribidi_reorder_line(FRIBIDI_FLAGS_DEFAULT, types.data(), n, 0, direction, levels.data(), chars.data(),
                            map.data()) == 0) {
     throw std::runtime_error("FriBidi could not reorder the line");
   }

@@ -26,12 +26,9 @@ void Report(const std::vector<Diagnostic>& errors, std::ostream& err) {
   for (const Diagnostic& error : errors) err << error.ToString() << "\n";
 }
 
-std::string ErrorCount(size_t n) {
-  return std::to_string(n) + (n == 1 ? " error" : " errors");
-}
+std::string ErrorCount(size_t n) { return std::to_string(n) + (n == 1 ? " error" : " errors"); }
 
-int Compile(const std::filesystem::path& courseDir,
-            const std::filesystem::path& outPath, std::ostream& out,
+int Compile(const std::filesystem::path& courseDir, const std::filesystem::path& outPath, std::ostream& out,
             std::ostream& err) {
   const CourseCompile course = CompileCourse(courseDir);
   std::error_code ec;
@@ -39,8 +36,7 @@ int Compile(const std::filesystem::path& courseDir,
     Report(course.errors, err);
     // An old file left in place would look like the result of this run.
     std::filesystem::remove(outPath, ec);
-    err << "coursec: " << ErrorCount(course.errors.size()) << "; "
-        << outPath.string() << " not written\n";
+    err << "coursec: " << ErrorCount(course.errors.size()) << "; " << outPath.string() << " not written\n";
     return 1;
   }
   const std::string missing = FormatMissingPages(course.missingPages);
@@ -54,8 +50,7 @@ int Compile(const std::filesystem::path& courseDir,
   return 0;
 }
 
-int Preview(std::span<const std::string> files, std::ostream& out,
-            std::ostream& err) {
+int Preview(std::span<const std::string> files, std::ostream& out, std::ostream& err) {
   std::vector<Diagnostic> errors;
   std::vector<CompiledLine> lines;
   for (const std::string& file : files) {
@@ -64,8 +59,7 @@ int Preview(std::span<const std::string> files, std::ostream& out,
       errors.push_back({file, 0, "cannot open the file"});
       continue;
     }
-    const std::optional<int> page =
-        PageFromFileName(std::filesystem::path(file).filename().string());
+    const std::optional<int> page = PageFromFileName(std::filesystem::path(file).filename().string());
     std::vector<CompiledLine> pageLines;
     if (page) {
       pageLines = CompilePage(file, contents, *page, errors);
@@ -74,8 +68,7 @@ int Preview(std::span<const std::string> files, std::ostream& out,
       errors.push_back({file, 1, "not a page source name: write pageNN.txt"});
       for (const SourceLine& source : ParsePageSource(file, contents, errors)) {
         if (!source.valid) continue;
-        if (std::optional<CompiledLine> line =
-                CompileLine(source, file, errors)) {
+        if (std::optional<CompiledLine> line = CompileLine(source, file, errors)) {
           pageLines.push_back(std::move(*line));
         }
       }
@@ -91,8 +84,7 @@ int Preview(std::span<const std::string> files, std::ostream& out,
   return 0;
 }
 
-int Dump(const std::filesystem::path& path, std::ostream& out,
-         std::ostream& err) {
+int Dump(const std::filesystem::path& path, std::ostream& out, std::ostream& err) {
   std::string bytes;
   if (!ReadFile(path, bytes)) {
     err << path.string() << ": cannot open the file\n";
@@ -110,8 +102,7 @@ int Dump(const std::filesystem::path& path, std::ostream& out,
 
 }  // namespace
 
-int RunCoursec(std::span<const std::string> args, std::ostream& out,
-               std::ostream& err) {
+int RunCoursec(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   enum class Mode { kNone, kOut, kPreview, kDump };
   Mode mode = Mode::kNone;
   std::string file;  // of --out or --dump

@@ -29,14 +29,12 @@ std::string CodePoint(char32_t c) {
 // alone. The Hebrew punctuation between them (maqaf, paseq, sof pasuq,
 // nun hafukha) is not among them.
 bool IsHebrewMark(char32_t c) {
-  return c >= 0x0591 && c <= 0x05C7 && c != 0x05BE && c != 0x05C0 &&
-         c != 0x05C3 && c != 0x05C6;
+  return c >= 0x0591 && c <= 0x05C7 && c != 0x05BE && c != 0x05C0 && c != 0x05C3 && c != 0x05C6;
 }
 
 bool IsInvisible(char32_t c) {
-  return c <= 0x20 || c == 0x7F || IsHebrewMark(c) ||
-         (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
-         (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+  return c <= 0x20 || c == 0x7F || IsHebrewMark(c) || (c >= 0x200B && c <= 0x200F) ||
+         (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
 }
 
 // "'־' (U+05BE) is not in code page 862; use '-'".
@@ -48,8 +46,7 @@ std::string MissingCharacter(char32_t c) {
     message = "'" + Utf8(std::u32string(1, c)) + "' (" + CodePoint(c) + ")";
   }
   message += " is not in code page 862";
-  if (c == 0x05BE || c == 0x2010 || c == 0x2011 || c == 0x2013 ||
-      c == 0x2014 || c == 0x2212) {
+  if (c == 0x05BE || c == 0x2010 || c == 0x2011 || c == 0x2013 || c == 0x2014 || c == 0x2212) {
     message += "; use '-'";
   } else if (IsHebrewMark(c)) {
     message += "; niqqud and cantillation marks cannot be shown";
@@ -61,9 +58,7 @@ std::string MissingCharacter(char32_t c) {
   return message;
 }
 
-std::string Cells(int n) {
-  return std::to_string(n) + (n == 1 ? " cell" : " cells");
-}
+std::string Cells(int n) { return std::to_string(n) + (n == 1 ? " cell" : " cells"); }
 
 }  // namespace
 
@@ -74,12 +69,10 @@ std::string Diagnostic::ToString() const {
 
 std::string CompiledLine::RecordText() const {
   if (text.empty()) return "";
-  return std::string(static_cast<size_t>(startColumn - kFirstColumn), ' ') +
-         text;
+  return std::string(static_cast<size_t>(startColumn - kFirstColumn), ' ') + text;
 }
 
-std::optional<CompiledLine> CompileLine(const SourceLine& source,
-                                        std::string_view file,
+std::optional<CompiledLine> CompileLine(const SourceLine& source, std::string_view file,
                                         std::vector<Diagnostic>& errors) {
   const size_t errorsBefore = errors.size();
   auto fail = [&](std::string message) {
@@ -97,8 +90,7 @@ std::optional<CompiledLine> CompileLine(const SourceLine& source,
     const char32_t c = source.text[i];
     if (c == U'{') {
       if (inside) {
-        fail("'{' inside the placeholder opened at character " +
-             std::to_string(openAt + 1) + " of the text");
+        fail("'{' inside the placeholder opened at character " + std::to_string(openAt + 1) + " of the text");
         continue;
       }
       inside = true;
@@ -106,14 +98,12 @@ std::optional<CompiledLine> CompileLine(const SourceLine& source,
       contents.emplace_back();
     } else if (c == U'}') {
       if (!inside) {
-        fail("'}' at character " + std::to_string(i + 1) +
-             " of the text closes no placeholder");
+        fail("'}' at character " + std::to_string(i + 1) + " of the text closes no placeholder");
         continue;
       }
       inside = false;
       if (contents.back().empty()) {
-        fail("empty placeholder '{}' at character " +
-             std::to_string(openAt + 1) + " of the text");
+        fail("empty placeholder '{}' at character " + std::to_string(openAt + 1) + " of the text");
       }
     } else {
       logical.push_back(c);
@@ -122,8 +112,7 @@ std::optional<CompiledLine> CompileLine(const SourceLine& source,
     }
   }
   if (inside) {
-    fail("unclosed '{' at character " + std::to_string(openAt + 1) +
-         " of the text");
+    fail("unclosed '{' at character " + std::to_string(openAt + 1) + " of the text");
   }
 
   // Placeholder content is checked too: the drawing puts those very
@@ -147,20 +136,16 @@ std::optional<CompiledLine> CompileLine(const SourceLine& source,
     line.startColumn = *source.column;
     const int last = line.startColumn + length - 1;
     if (last > kLastColumn) {
-      fail("line is " + Cells(last - kLastColumn) + " too wide: its " +
-           Cells(length) + " from column " +
-           std::to_string(line.startColumn) + " run to column " +
-           std::to_string(last) + ", past column " +
+      fail("line is " + Cells(last - kLastColumn) + " too wide: its " + Cells(length) + " from column " +
+           std::to_string(line.startColumn) + " run to column " + std::to_string(last) + ", past column " +
            std::to_string(kLastColumn));
       return std::nullopt;
     }
   } else {
     line.startColumn = kLastColumn + 1 - length;
     if (line.startColumn < kFirstColumn) {
-      fail("line is " + Cells(kFirstColumn - line.startColumn) +
-           " too wide: it has " + Cells(length) + ", columns " +
-           std::to_string(kFirstColumn) + " to " +
-           std::to_string(kLastColumn) + " hold " +
+      fail("line is " + Cells(kFirstColumn - line.startColumn) + " too wide: it has " + Cells(length) +
+           ", columns " + std::to_string(kFirstColumn) + " to " + std::to_string(kLastColumn) + " hold " +
            Cells(kLastColumn - kFirstColumn + 1));
       return std::nullopt;
     }
@@ -189,8 +174,7 @@ std::optional<CompiledLine> CompileLine(const SourceLine& source,
 }
 
 std::optional<int> PageFromFileName(std::string_view name) {
-  if (name.size() != 10 || !name.starts_with("page") ||
-      !name.ends_with(".txt")) {
+  if (name.size() != 10 || !name.starts_with("page") || !name.ends_with(".txt")) {
     return std::nullopt;
   }
   const char tens = name[4];
@@ -211,44 +195,37 @@ const RecordRange* FindPage(int page) {
   return nullptr;
 }
 
-int SectionOfPage(int page) {
-  return page < kSection2Ranges[0].page ? 1 : 2;
-}
+int SectionOfPage(int page) { return page < kSection2Ranges[0].page ? 1 : 2; }
 
-std::vector<CompiledLine> CompilePage(std::string_view file,
-                                      std::string_view contents, int page,
+std::vector<CompiledLine> CompilePage(std::string_view file, std::string_view contents, int page,
                                       std::vector<Diagnostic>& errors) {
-  const std::vector<SourceLine> sources =
-      ParsePageSource(file, contents, errors);
+  const std::vector<SourceLine> sources = ParsePageSource(file, contents, errors);
   const RecordRange* range = FindPage(page);
   const std::string name(file);
   const std::string pageName = "page " + std::to_string(page);
   if (range == nullptr) {
     errors.push_back({name, 1,
                       pageName + " is not a text page: content/record_ranges.h "
-                                  "gives it no records"});
+                                 "gives it no records"});
   } else {
     const size_t needed = static_cast<size_t>(range->last - range->first + 1);
     if (sources.size() != needed) {
       const int at = sources.size() > needed ? sources[needed].line : 1;
-      errors.push_back(
-          {name, at,
-           pageName + " has " + std::to_string(sources.size()) +
-               " lines of text, needs " + std::to_string(needed) +
-               " (records " + std::to_string(range->first) + " to " +
-               std::to_string(range->last) + ")"});
+      errors.push_back({name, at,
+                        pageName + " has " + std::to_string(sources.size()) + " lines of text, needs " +
+                            std::to_string(needed) + " (records " + std::to_string(range->first) + " to " +
+                            std::to_string(range->last) + ")"});
     }
     if (range->highlighted) {
       for (size_t k = 0; k < std::size(kHighlightRows); ++k) {
         const size_t index = 2 * k + 1;
         if (index >= sources.size() || !sources[index].valid) continue;
         if (sources[index].row != kHighlightRows[k]) {
-          errors.push_back(
-              {name, sources[index].line,
-               "line " + std::to_string(index + 1) + " of " + pageName +
-                   " is shown on a highlight box and must be on row " +
-                   std::to_string(kHighlightRows[k]) + ", not row " +
-                   std::to_string(sources[index].row)});
+          errors.push_back({name, sources[index].line,
+                            "line " + std::to_string(index + 1) + " of " + pageName +
+                                " is shown on a highlight box and must be on row " +
+                                std::to_string(kHighlightRows[k]) + ", not row " +
+                                std::to_string(sources[index].row)});
         }
       }
     }
@@ -260,8 +237,7 @@ std::vector<CompiledLine> CompilePage(std::string_view file,
     std::optional<CompiledLine> line = CompileLine(sources[i], file, errors);
     if (!line) continue;
     line->page = page;
-    if (range != nullptr &&
-        i < static_cast<size_t>(range->last - range->first + 1)) {
+    if (range != nullptr && i < static_cast<size_t>(range->last - range->first + 1)) {
       line->record = range->first + static_cast<int>(i);
     }
     lines.push_back(std::move(*line));
@@ -274,8 +250,7 @@ CourseCompile CompileCourse(const std::filesystem::path& courseDir) {
   CourseCompile result;
   std::error_code ec;
   if (!fs::is_directory(courseDir, ec)) {
-    result.errors.push_back(
-        {courseDir.string(), 0, "no such course directory"});
+    result.errors.push_back({courseDir.string(), 0, "no such course directory"});
     return result;
   }
 
@@ -301,25 +276,24 @@ CourseCompile CompileCourse(const std::filesystem::path& courseDir) {
 
     for (const fs::path& path : files) {
       const std::string file = path.string();
-      const std::optional<int> page =
-          PageFromFileName(path.filename().string());
+      const std::optional<int> page = PageFromFileName(path.filename().string());
       if (!page) {
-        result.errors.push_back(
-            {file, 1, "not a page source name: write pageNN.txt, NN the "
-                      "page number in two digits"});
+        result.errors.push_back({file, 1,
+                                 "not a page source name: write pageNN.txt, NN the "
+                                 "page number in two digits"});
         continue;
       }
       if (FindPage(*page) == nullptr) {
-        result.errors.push_back(
-            {file, 1, "page " + std::to_string(*page) +
-                          " is not a text page: content/record_ranges.h "
-                          "gives it no records"});
+        result.errors.push_back({file, 1,
+                                 "page " + std::to_string(*page) +
+                                     " is not a text page: content/record_ranges.h "
+                                     "gives it no records"});
         continue;
       }
       if (SectionOfPage(*page) != section) {
-        result.errors.push_back(
-            {file, 1, "page " + std::to_string(*page) + " belongs in section" +
-                          std::to_string(SectionOfPage(*page)) + "/"});
+        result.errors.push_back({file, 1,
+                                 "page " + std::to_string(*page) + " belongs in section" +
+                                     std::to_string(SectionOfPage(*page)) + "/"});
         continue;
       }
       std::ifstream in(path, std::ios::binary);
@@ -330,15 +304,13 @@ CourseCompile CompileCourse(const std::filesystem::path& courseDir) {
       std::ostringstream contents;
       contents << in.rdbuf();
       written.insert(*page);
-      std::vector<CompiledLine> lines =
-          CompilePage(file, contents.str(), *page, result.errors);
+      std::vector<CompiledLine> lines = CompilePage(file, contents.str(), *page, result.errors);
       for (CompiledLine& line : lines) result.lines.push_back(std::move(line));
     }
   }
 
   for (std::span<const RecordRange> ranges :
-       {std::span<const RecordRange>(kSection1Ranges),
-        std::span<const RecordRange>(kSection2Ranges)}) {
+       {std::span<const RecordRange>(kSection1Ranges), std::span<const RecordRange>(kSection2Ranges)}) {
     for (const RecordRange& range : ranges) {
       if (!written.contains(range.page)) {
         result.missingPages.push_back(range.page);

@@ -41,12 +41,12 @@ struct Diagnostic {
 
 // One line of course text as written, before any ordering or placement.
 struct SourceLine {
-  int line = 0;               // 1-based line number in the file
-  bool valid = false;         // false when the line could not be parsed
+  int line = 0;        // 1-based line number in the file
+  bool valid = false;  // false when the line could not be parsed
   int row = 0;
   std::optional<int> column;  // from `at COL`; flush right without it
   bool ltr = false;
-  std::u32string text;        // after "| ", trailing blanks dropped
+  std::u32string text;  // after "| ", trailing blanks dropped
 };
 
 // Where one cell of a placeholder lands on the screen.
@@ -83,8 +83,7 @@ struct CompiledLine {
 // (`#`) and blank lines are skipped. Lines that cannot be parsed are kept
 // with valid == false, after their error has been added to `errors`, so
 // that the page's line count stays right.
-std::vector<SourceLine> ParsePageSource(std::string_view file,
-                                        std::string_view contents,
+std::vector<SourceLine> ParsePageSource(std::string_view file, std::string_view contents,
                                         std::vector<Diagnostic>& errors);
 
 // Logical to display order with the Unicode bidirectional algorithm,
@@ -98,8 +97,7 @@ DisplayOrder ToDisplayOrder(std::u32string_view logical, bool ltr);
 
 // Orders, blanks placeholders, places and encodes one parsed line; page
 // and record are left for the caller. Returns nullopt after adding errors.
-std::optional<CompiledLine> CompileLine(const SourceLine& source,
-                                        std::string_view file,
+std::optional<CompiledLine> CompileLine(const SourceLine& source, std::string_view file,
                                         std::vector<Diagnostic>& errors);
 
 // The page that a file name such as "page07.txt" stands for.
@@ -114,13 +112,12 @@ int SectionOfPage(int page);
 // Compiles the source of one page, checking its line count and, on the
 // highlighted pages, the rows of the highlighted lines. Returns the lines
 // that compiled; every problem goes to `errors`.
-std::vector<CompiledLine> CompilePage(std::string_view file,
-                                      std::string_view contents, int page,
+std::vector<CompiledLine> CompilePage(std::string_view file, std::string_view contents, int page,
                                       std::vector<Diagnostic>& errors);
 
 struct CourseCompile {
   std::vector<CompiledLine> lines;  // of every page that has a source
-  std::vector<int> missingPages;   // text pages with no source yet
+  std::vector<int> missingPages;    // text pages with no source yet
   std::vector<Diagnostic> errors;
 };
 
@@ -142,13 +139,11 @@ struct Record {
 // length; returns false with readable messages in `errors` if anything is
 // wrong. A file of the wrong size gives no records; otherwise the sound
 // records are still returned.
-bool ReadTxtDat(std::string_view bytes, std::vector<Record>& records,
-                std::vector<std::string>& errors);
+bool ReadTxtDat(std::string_view bytes, std::vector<Record>& records, std::vector<std::string>& errors);
 
 // Writes `bytes` to a temporary file beside `path` and renames it over
 // `path`, so that `path` is either the old file or the whole new one.
-bool WriteFileAtomically(const std::filesystem::path& path,
-                         std::string_view bytes, std::string& error);
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string& error);
 
 // "not yet written: pages 3, 5-9, 12" (empty when no page is missing).
 std::string FormatMissingPages(std::span<const int> pages);
@@ -164,7 +159,6 @@ std::string FormatPreview(std::span<const CompiledLine> lines);
 
 // The command line: --out FILE COURSE_DIR, --preview FILE..., --dump FILE.
 // Returns the exit status.
-int RunCoursec(std::span<const std::string> args, std::ostream& out,
-               std::ostream& err);
+int RunCoursec(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 
 }  // namespace trig::coursec

@@ -34,8 +34,7 @@ std::vector<std::string_view> SplitWords(std::string_view s) {
 
 std::optional<int> ParseNumber(std::string_view word) {
   int value = 0;
-  auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(),
-                                   value);
+  auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
   if (ec != std::errc() || end != word.data() + word.size()) {
     return std::nullopt;
   }
@@ -51,8 +50,8 @@ std::string ParsePrefix(std::string_view prefix, SourceLine& out) {
     return "row '" + std::string(words[0]) + "' is not a number";
   }
   if (*row < kFirstRow || *row > kLastRow) {
-    return "row " + std::to_string(*row) + " is outside rows " +
-           std::to_string(kFirstRow) + " to " + std::to_string(kLastRow);
+    return "row " + std::to_string(*row) + " is outside rows " + std::to_string(kFirstRow) + " to " +
+           std::to_string(kLastRow);
   }
   out.row = *row;
   for (size_t i = 1; i < words.size(); ++i) {
@@ -64,9 +63,8 @@ std::string ParsePrefix(std::string_view prefix, SourceLine& out) {
         return "column '" + std::string(words[i + 1]) + "' is not a number";
       }
       if (*column < kFirstColumn || *column > kLastColumn) {
-        return "column " + std::to_string(*column) + " is outside columns " +
-               std::to_string(kFirstColumn) + " to " +
-               std::to_string(kLastColumn);
+        return "column " + std::to_string(*column) + " is outside columns " + std::to_string(kFirstColumn) +
+               " to " + std::to_string(kLastColumn);
       }
       out.column = *column;
       ++i;
@@ -74,8 +72,7 @@ std::string ParsePrefix(std::string_view prefix, SourceLine& out) {
       if (out.ltr) return "'ltr' given twice";
       out.ltr = true;
     } else {
-      return "unexpected '" + std::string(words[i]) +
-             "' before '|' (write ROW [at COL] [ltr] | TEXT)";
+      return "unexpected '" + std::string(words[i]) + "' before '|' (write ROW [at COL] [ltr] | TEXT)";
     }
   }
   return "";
@@ -83,8 +80,7 @@ std::string ParsePrefix(std::string_view prefix, SourceLine& out) {
 
 }  // namespace
 
-std::vector<SourceLine> ParsePageSource(std::string_view file,
-                                        std::string_view contents,
+std::vector<SourceLine> ParsePageSource(std::string_view file, std::string_view contents,
                                         std::vector<Diagnostic>& errors) {
   if (contents.starts_with(kUtf8Bom)) contents.remove_prefix(kUtf8Bom.size());
   std::vector<SourceLine> lines;
@@ -92,8 +88,7 @@ std::vector<SourceLine> ParsePageSource(std::string_view file,
   while (!contents.empty()) {
     size_t end = contents.find('\n');
     std::string_view raw = contents.substr(0, end);
-    contents.remove_prefix(end == std::string_view::npos ? contents.size()
-                                                         : end + 1);
+    contents.remove_prefix(end == std::string_view::npos ? contents.size() : end + 1);
     ++number;
     if (raw.ends_with('\r')) raw.remove_suffix(1);
 

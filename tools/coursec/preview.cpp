@@ -39,10 +39,9 @@ std::string Ruler() {
 std::string FormatPreview(std::span<const CompiledLine> lines) {
   std::string out;
   for (const CompiledLine& line : lines) {
-    out += line.file + ":" + std::to_string(line.line) + "  page " +
-           std::to_string(line.page) + "  record " +
-           (line.record < 0 ? std::string("-") : std::to_string(line.record)) +
-           "  row " + std::to_string(line.row) + "\n";
+    out += line.file + ":" + std::to_string(line.line) + "  page " + std::to_string(line.page) + "  record " +
+           (line.record < 0 ? std::string("-") : std::to_string(line.record)) + "  row " +
+           std::to_string(line.row) + "\n";
     out += Ruler();
 
     // Screen columns 1 to 40; the record's text begins at column 2.
@@ -51,8 +50,7 @@ std::string FormatPreview(std::span<const CompiledLine> lines) {
     row.back() = U'|';
     const std::string text = line.RecordText();
     for (size_t i = 0; i < text.size(); ++i) {
-      row[kFirstColumn - 1 + i] =
-          cp862::ToUnicode(static_cast<uint8_t>(text[i]));
+      row[kFirstColumn - 1 + i] = cp862::ToUnicode(static_cast<uint8_t>(text[i]));
     }
     for (char32_t c : row) cp862::AppendUtf8(c, out);
     out += '\n';
@@ -67,8 +65,7 @@ std::string FormatPreview(std::span<const CompiledLine> lines) {
       marks.erase(marks.find_last_not_of(' ') + 1);
       out += marks + "\n";
       for (const Placeholder& placeholder : line.placeholders) {
-        out += "  {" + placeholder.content + "} at column" +
-               (placeholder.cells.size() == 1 ? " " : "s ") +
+        out += "  {" + placeholder.content + "} at column" + (placeholder.cells.size() == 1 ? " " : "s ") +
                ColumnList(placeholder) + "\n";
       }
     }

@@ -20,20 +20,19 @@ std::string BuildTxtDat(std::span<const CompiledLine> lines) {
     record.length = static_cast<uint8_t>(std::min<size_t>(text.size(), 255));
     text.copy(record.text.data(), std::min<size_t>(text.size(), kRecordTextLength));
     record.row = static_cast<int16_t>(line.row);
-    EncodeRecord(record, reinterpret_cast<unsigned char*>(&bytes[static_cast<size_t>(line.record) * kCourseRecordSize]));
+    EncodeRecord(record, reinterpret_cast<unsigned char*>(
+                             &bytes[static_cast<size_t>(line.record) * kCourseRecordSize]));
   }
   return bytes;
 }
 
-bool ReadTxtDat(std::string_view bytes, std::vector<Record>& records,
-                std::vector<std::string>& errors) {
+bool ReadTxtDat(std::string_view bytes, std::vector<Record>& records, std::vector<std::string>& errors) {
   const size_t errorsBefore = errors.size();
   if (bytes.size() != kCourseFileBytes) {
-    std::string message =
-        "the file has " + std::to_string(bytes.size()) +
-        " bytes; a course text file has " + std::to_string(kCourseRecordCount) +
-        " records of " + std::to_string(kCourseRecordSize) + " bytes, " +
-        std::to_string(kCourseFileBytes) + " bytes";
+    std::string message = "the file has " + std::to_string(bytes.size()) + " bytes; a course text file has " +
+                          std::to_string(kCourseRecordCount) + " records of " +
+                          std::to_string(kCourseRecordSize) + " bytes, " + std::to_string(kCourseFileBytes) +
+                          " bytes";
     if (bytes.size() % kCourseRecordSize != 0) {
       message += " (its last record is cut short)";
     }
@@ -42,15 +41,15 @@ bool ReadTxtDat(std::string_view bytes, std::vector<Record>& records,
     return false;
   }
   for (size_t n = 0; n < static_cast<size_t>(kCourseRecordCount); ++n) {
-    const CourseLine line = DecodeRecord(reinterpret_cast<const unsigned char*>(bytes.data()) + n * kCourseRecordSize);
+    const CourseLine line =
+        DecodeRecord(reinterpret_cast<const unsigned char*>(bytes.data()) + n * kCourseRecordSize);
     Record out;
     out.number = static_cast<int>(n);
     out.length = line.length;
     out.row = line.row;
     if (CheckRecord(line) == RecordProblem::kBadLength) {
-      errors.push_back("record " + std::to_string(n) + ": text length " +
-                       std::to_string(out.length) + " is over " +
-                       std::to_string(kRecordTextLength));
+      errors.push_back("record " + std::to_string(n) + ": text length " + std::to_string(out.length) +
+                       " is over " + std::to_string(kRecordTextLength));
       continue;
     }
     out.text = std::string(line.Text());
@@ -59,8 +58,7 @@ bool ReadTxtDat(std::string_view bytes, std::vector<Record>& records,
   return errors.size() == errorsBefore;
 }
 
-bool WriteFileAtomically(const std::filesystem::path& path,
-                         std::string_view bytes, std::string& error) {
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
   namespace fs = std::filesystem;
   std::error_code ec;
   if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
@@ -78,8 +76,7 @@ bool WriteFileAtomically(const std::filesystem::path& path,
   }
   fs::rename(temp, path, ec);
   if (ec) {
-    error = "cannot rename " + temp.string() + " to " + path.string() + ": " +
-            ec.message();
+    error = "cannot rename " + temp.string() + " to " + path.string() + ": " + ec.message();
     fs::remove(temp, ec);
     return false;
   }
@@ -88,8 +85,7 @@ bool WriteFileAtomically(const std::filesystem::path& path,
 
 std::string FormatMissingPages(std::span<const int> pages) {
   if (pages.empty()) return "";
-  std::string out = pages.size() == 1 ? "not yet written: page "
-                                      : "not yet written: pages ";
+  std::string out = pages.size() == 1 ? "not yet written: page " : "not yet written: pages ";
   // Runs of consecutive page numbers are written as ranges.
   for (size_t i = 0; i < pages.size();) {
     size_t j = i;
@@ -107,8 +103,7 @@ std::string FormatDump(std::span<const Record> records) {
   for (const Record& record : records) {
     if (record.length == 0 && record.row == 0) continue;
     char head[32];
-    std::snprintf(head, sizeof head, "%3d  row %2d  |", record.number,
-                  record.row);
+    std::snprintf(head, sizeof head, "%3d  row %2d  |", record.number, record.row);
     out += head;
     out += cp862::ToUtf8(record.text);
     out += '\n';

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "screen/font.h"
 #include "hosts/headless/png_writer.h"
+#include "screen/font.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
         const uint32_t colour = ((g[y] >> (7 - x)) & 1) ? 0xFFFF55 : 0x000000;
         for (int sy = 0; sy < scale; ++sy) {
           for (int sx = 0; sx < scale; ++sx) {
-            sheet.pixels[static_cast<size_t>((cy + y) * scale + sy) * sheet.width + (cx + x) * scale + sx] = colour;
+            sheet.pixels[static_cast<size_t>((cy + y) * scale + sy) * sheet.width + (cx + x) * scale + sx] =
+                colour;
           }
         }
       }
