@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRIG_TESTS=ON >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRIG_TESTS=ON -DTRIG_WERROR="${TRIG_WERROR:-OFF}" >/dev/null
 cmake --build build
 if [[ -x web/build.sh ]]; then
   web/build.sh
