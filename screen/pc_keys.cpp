@@ -9,15 +9,21 @@ namespace trig {
 
 namespace {
 
-// A key beyond the limit is dropped, but it is still the course's key, so a
-// browser does not get it either.
-KeyResult Push(uint8_t code) {
-  if (PendingKeyCount() + 1 <= kMaxPendingCodes) PushKey(code);
-  return KeyResult::kQueued;
-}
+constexpr PcCodes Code(uint8_t code) { return {KeyResult::kQueued, 1, {code, 0}}; }
+constexpr PcCodes Extended(uint8_t scanCode) { return {KeyResult::kQueued, 2, {0, scanCode}}; }
 
-KeyResult PushExtended(uint8_t scanCode) {
-  if (PendingKeyCount() + 2 <= kMaxPendingCodes) PushExtendedKey(scanCode);
+// Queues a key's codes. A key beyond the limit is dropped, but it is still
+// the course's key, so a browser does not get it either.
+KeyResult Queue(const PcCodes& c) {
+  if (c.result == KeyResult::kBreak) RequestBreak();
+  if (c.result != KeyResult::kQueued) return c.result;
+  if (PendingKeyCount() + c.count <= kMaxPendingCodes) {
+    if (c.count == 2) {
+      PushExtendedKey(c.codes[1]);
+    } else {
+      PushKey(c.codes[0]);
+    }
+  }
   return KeyResult::kQueued;
 }
 
@@ -51,42 +57,43 @@ uint8_t CursorScan(PcKey key) {
 
 }  // namespace
 
-KeyResult PressKey(PcKey key, KeyMods mods) {
-  if (key == PcKey::kEnter && mods.alt && !mods.ctrl) return KeyResult::kFullscreen;
-  if ((key == PcKey::kPause || key == PcKey::kScrollLock) && mods.ctrl) {
-    RequestBreak();
-    return KeyResult::kBreak;
-  }
+PcCodes CodesOfKey(PcKey key, KeyMods mods) {
+  if (key == PcKey::kEnter && mods.alt && !mods.ctrl) return {KeyResult::kFullscreen};
+  if ((key == PcKey::kPause || key == PcKey::kScrollLock) && mods.ctrl) return {KeyResult::kBreak};
   switch (key) {
     case PcKey::kEnter:
-      return Push(mods.ctrl ? 10 : 13);
+      return Code(mods.ctrl ? 10 : 13);
     case PcKey::kEscape:
-      return Push(27);
+      return Code(27);
     case PcKey::kBackspace:
-      return Push(mods.ctrl ? 127 : 8);
+      return Code(mods.ctrl ? 127 : 8);
     case PcKey::kTab:
-      return mods.shift ? PushExtended(15) : Push(9);  // Shift+Tab sends 0 and 15
+      return mods.shift ? Extended(15) : Code(9);  // Shift+Tab sends 0 and 15
     case PcKey::kPause:
     case PcKey::kScrollLock:
-      return KeyResult::kIgnored;
+      return {};
     default:
       break;
   }
   if (key >= PcKey::kF1 && key <= PcKey::kF10) {
     const int n = static_cast<int>(key) - static_cast<int>(PcKey::kF1) + 1;
-    return PushExtended(scan::ForFunctionKey(n, mods.shift, mods.ctrl, mods.alt));
+    return Extended(scan::ForFunctionKey(n, mods.shift, mods.ctrl, mods.alt));
   }
-  if (const uint8_t s = CursorScan(key); s != 0) return PushExtended(s);
-  return KeyResult::kIgnored;
+  if (const uint8_t s = CursorScan(key); s != 0) return Extended(s);
+  return {};
 }
 
-KeyResult PressLetterKey(char letter, KeyMods mods) {
+PcCodes CodesOfLetterKey(char letter, KeyMods mods) {
   if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter - 'A' + 'a');
-  if (letter < 'a' || letter > 'z') return KeyResult::kIgnored;
-  if (mods.ctrl && !mods.alt) return Push(static_cast<uint8_t>(letter - 'a' + 1));
-  if (mods.alt && !mods.ctrl) return PushExtended(scan::ForLetter(letter));
-  return KeyResult::kIgnored;
+  if (letter < 'a' || letter > 'z') return {};
+  if (mods.ctrl && !mods.alt) return Code(static_cast<uint8_t>(letter - 'a' + 1));
+  if (mods.alt && !mods.ctrl) return Extended(scan::ForLetter(letter));
+  return {};
 }
+
+KeyResult PressKey(PcKey key, KeyMods mods) { return Queue(CodesOfKey(key, mods)); }
+
+KeyResult PressLetterKey(char letter, KeyMods mods) { return Queue(CodesOfLetterKey(letter, mods)); }
 
 KeyResult TypeText(std::string_view utf8) {
   std::u32string cps;
@@ -94,7 +101,7 @@ KeyResult TypeText(std::string_view utf8) {
   KeyResult result = KeyResult::kIgnored;
   for (char32_t cp : cps) {
     const auto code = cp862::FromUnicode(cp);
-    if (code && *code != 0) result = Push(*code);
+    if (code && *code != 0) result = Queue(Code(*code));
   }
   return result;
 }

@@ -60,6 +60,16 @@ enum class KeyResult : int {
 // An extended key takes two codes.
 inline constexpr size_t kMaxPendingCodes = 256;
 
+// What a key means, before it meets the queue: the result, and the codes it
+// queues (one code, or 0 and a scan code for an extended key).
+struct PcCodes {
+  KeyResult result = KeyResult::kIgnored;
+  uint8_t count = 0;
+  uint8_t codes[2] = {0, 0};
+};
+PcCodes CodesOfKey(PcKey key, KeyMods mods);
+PcCodes CodesOfLetterKey(char letter, KeyMods mods);
+
 // A named key pressed with modifiers. Ctrl+Pause (or Ctrl+ScrollLock, for
 // keyboards without Pause) is the PC's Ctrl+Break; Alt+Enter is left to
 // the host as kFullscreen.

@@ -5,45 +5,46 @@
 
 #include "hosts/headless/png_writer.h"
 #include "screen/display.h"
+#include "screen/pc_keys.h"
 #include "text/cp862.h"
 
 namespace trig {
 
 namespace {
 
-std::optional<ScriptKey> NamedKey(const std::string& name) {
+// A PC key's meaning as a script key.
+std::optional<ScriptKey> FromCodes(const PcCodes& c) {
   using K = ScriptKey::Kind;
-  static const std::map<std::string, ScriptKey> kNames = {
-      {"enter", {K::kCode, 13}},
-      {"esc", {K::kCode, 27}},
-      {"bksp", {K::kCode, 8}},
-      {"tab", {K::kCode, 9}},
-      {"lt", {K::kCode, '<'}},
-      {"break", {K::kBreak, 0}},
-      {"left", {K::kExtended, scan::kLeft}},
-      {"right", {K::kExtended, scan::kRight}},
-      {"up", {K::kExtended, scan::kUp}},
-      {"down", {K::kExtended, scan::kDown}},
-      {"home", {K::kExtended, scan::kHome}},
-      {"end", {K::kExtended, scan::kEnd}},
-      {"ins", {K::kExtended, scan::kIns}},
-      {"del", {K::kExtended, scan::kDel}},
-      {"pgup", {K::kExtended, scan::kPgUp}},
-      {"pgdn", {K::kExtended, scan::kPgDn}},
+  if (c.result == KeyResult::kBreak) return ScriptKey{K::kBreak, 0};
+  if (c.result != KeyResult::kQueued) return std::nullopt;
+  if (c.count == 2) return ScriptKey{K::kExtended, c.codes[1]};
+  return ScriptKey{K::kCode, c.codes[0]};
+}
+
+// The named keys of a script, as the PC key rules give them.
+std::optional<ScriptKey> NamedKey(const std::string& name) {
+  static const std::map<std::string, PcKey> kNames = {
+      {"enter", PcKey::kEnter}, {"esc", PcKey::kEscape},  {"bksp", PcKey::kBackspace}, {"tab", PcKey::kTab},
+      {"left", PcKey::kLeft},   {"right", PcKey::kRight}, {"up", PcKey::kUp},          {"down", PcKey::kDown},
+      {"home", PcKey::kHome},   {"end", PcKey::kEnd},     {"ins", PcKey::kIns},        {"del", PcKey::kDel},
+      {"pgup", PcKey::kPgUp},   {"pgdn", PcKey::kPgDn},
   };
-  if (auto it = kNames.find(name); it != kNames.end()) return it->second;
+  if (name == "lt") return ScriptKey{ScriptKey::Kind::kCode, '<'};
+  if (name == "break") return FromCodes(CodesOfKey(PcKey::kPause, KeyMods{true, false, false}));
+  if (auto it = kNames.find(name); it != kNames.end()) return FromCodes(CodesOfKey(it->second, {}));
   if (name.size() >= 2 && name[0] == 'f') {
     const std::string digits = name.substr(1);
     if (digits.find_first_not_of("0123456789") == std::string::npos && digits.size() <= 2) {
       const int n = std::stoi(digits);
-      if (n >= 1 && n <= 10) return ScriptKey{K::kExtended, static_cast<uint8_t>(scan::kF1 + n - 1)};
+      if (n >= 1 && n <= 10)
+        return FromCodes(CodesOfKey(static_cast<PcKey>(static_cast<int>(PcKey::kF1) + n - 1), {}));
     }
   }
   if (name.size() == 6 && name.compare(0, 5, "ctrl-") == 0 && name[5] >= 'a' && name[5] <= 'z') {
-    return ScriptKey{K::kCode, static_cast<uint8_t>(name[5] - 'a' + 1)};
+    return FromCodes(CodesOfLetterKey(name[5], KeyMods{true, false, false}));
   }
   if (name.size() == 5 && name.compare(0, 4, "alt-") == 0 && name[4] >= 'a' && name[4] <= 'z') {
-    return ScriptKey{K::kExtended, scan::ForLetter(name[4])};
+    return FromCodes(CodesOfLetterKey(name[4], KeyMods{false, true, false}));
   }
   return std::nullopt;
 }
