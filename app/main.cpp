@@ -15,6 +15,16 @@
 
 namespace {
 
+// What --version prints: the version, the copyright and the licence's short
+// notice, as GNU programs print them.
+constexpr const char* kVersionText =
+    "trig " TRIG_VERSION
+    "\n"
+    "Copyright (C) 2026 The trig developers.\n"
+    "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.";
+
 int RunHeadless(const std::string& script, const std::string& shots, const std::string& events) {
   std::string error;
   auto keys = trig::ParseKeyScript(script, error);
@@ -47,10 +57,19 @@ int RunHeadless(const std::string& script, const std::string& shots, const std::
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Named `trig` whatever path it was started by, so that --help reads the
+  // same for everyone.
   CLI::App app{
       "Trigonometry: a course in two sections for Hebrew-reading students.\n"
-      "With no options the course opens in a window."};
-  app.set_version_flag("--version", std::string("trig ") + TRIG_VERSION);
+      "With no options the course opens in a window.",
+      "trig"};
+  app.set_version_flag("--version", kVersionText, "Print the version, copyright and licence and exit");
+  app.footer(
+      "Exit status: 0 after ESC at the main menu, 1 when no window can be opened,\n"
+      "2 for a usage error, 3 when a headless key script runs out, 255 after\n"
+      "Ctrl+Break.\n\n"
+      "Report problems as the README says (README.md in the sources,\n"
+      "share/doc/trig/README.md where the program is installed).");
 
   bool fullscreen = false;
   bool headless = false;
@@ -62,17 +81,29 @@ int main(int argc, char** argv) {
       app.add_flag("--headless", headless, "Run without a window, keys from --keys, time virtual");
   auto* keysOpt = app.add_option("--keys", keys,
                                  "Key script for --headless: characters, and names such as "
-                                 "<enter> <esc> <f1> <left> <ctrl-a> <alt-x> <break> <lt>");
+                                 "<enter> <esc> <f1> <left> <ctrl-a> <alt-x> <break> <lt>")
+                      ->type_name("SCRIPT");
   auto* shotsOpt =
-      app.add_option("--shots", shots, "Folder for the numbered PNG and TXT shots (made if missing)");
-  auto* eventsOpt = app.add_option("--events", events, "File for the pause, tone and exit events");
+      app.add_option("--shots", shots, "Folder for the numbered PNG and TXT shots (made if missing)")
+          ->type_name("DIR");
+  auto* eventsOpt =
+      app.add_option("--events", events, "File for the pause, tone and exit events")->type_name("FILE");
   keysOpt->needs(headlessFlag);
   shotsOpt->needs(headlessFlag);
   eventsOpt->needs(headlessFlag);
   headlessFlag->needs(keysOpt);
   headlessFlag->excludes("--fullscreen");
 
-  CLI11_PARSE(app, argc, argv);
+  // A usage error as GNU tools report one: "trig: " and the reason on
+  // standard error, status 2; --help and --version print on standard output.
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::Success& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "trig: %s\nTry 'trig --help' for more information.\n", e.what());
+    return trig::exit_status::kUsage;
+  }
 
   if (headless) return RunHeadless(keys, shots, events);
 

@@ -14,6 +14,12 @@
 #ifndef TRIG_DATA_DIR
 #define TRIG_DATA_DIR "/usr/local/share/trig"
 #endif
+// The data folder as seen from the program's folder in an installed tree,
+// so that a tree moved elsewhere, or unpacked from the package into any
+// folder, still finds its own course text.
+#ifndef TRIG_DATA_DIR_FROM_BIN
+#define TRIG_DATA_DIR_FROM_BIN "../share/trig"
+#endif
 
 namespace trig {
 
@@ -47,11 +53,16 @@ void ForEachShownRecord(F&& f) {
   }
 }
 
-// The places Open looks in, in order.
+// The places Open looks in, in order: the current folder, the program's
+// folder (a build tree), the installed tree the program sits in, and the
+// folder fixed when the program was built.
 std::vector<std::string> SearchPaths() {
   std::vector<std::string> paths = {kFileName};
   const std::string exeDir = ExecutableDir();
-  if (!exeDir.empty()) paths.push_back(exeDir + "/" + kFileName);
+  if (!exeDir.empty()) {
+    paths.push_back(exeDir + "/" + kFileName);
+    paths.push_back(exeDir + "/" + TRIG_DATA_DIR_FROM_BIN + "/" + kFileName);
+  }
   paths.push_back(std::string(TRIG_DATA_DIR) + "/" + kFileName);
   return paths;
 }

@@ -10,7 +10,8 @@ packages=(build-essential cmake ninja-build pkg-config
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(googletest libgtest-dev libbenchmark-dev python3 clang-format
              xvfb xdotool x11-utils imagemagick
-             emscripten chromium)
+             emscripten chromium
+             lintian desktop-file-utils appstream groff man-db dpkg-dev file)
   # Node.js may come from elsewhere than Debian (with its own npm); only
   # ask for Debian's when there is none.
   command -v node >/dev/null || packages+=(nodejs)

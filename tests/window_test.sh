@@ -2,25 +2,27 @@
 # The real window under Xvfb: starts trig with no arguments on a display of
 # its own, types at it with real key presses (XTEST), and checks that the
 # window shows what the headless run shows for the same keys, at 4:3 with
-# equal rows, in two window sizes; that it sits at a prompt without using
+# equal rows, in two window sizes; that its icon is the program's 64 x 64
+# icon, pixel for pixel; that it sits at a prompt without using
 # the processor; and that ESC at the main menu ends it with status 0.
 #
-#   window_test.sh TRIG WINDOW_SHOT_CHECK
+#   window_test.sh TRIG WINDOW_SHOT_CHECK ICON_64_PNG
 #
 # Exits 77 (skipped) when Xvfb is not installed.
 
 set -u
 
 trig=${1:?usage: window_test.sh TRIG WINDOW_SHOT_CHECK}
-check=${2:?usage: window_test.sh TRIG WINDOW_SHOT_CHECK}
+check=${2:?usage: window_test.sh TRIG WINDOW_SHOT_CHECK ICON_64_PNG}
+icon=${3:?usage: window_test.sh TRIG WINDOW_SHOT_CHECK ICON_64_PNG}
 
 if ! command -v Xvfb >/dev/null 2>&1; then
   echo "SKIP: Xvfb is not installed"
   exit 77
 fi
-for tool in xdotool import; do
+for tool in xdotool import xprop convert; do
   if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "FAIL: $tool is not installed (Debian packages xdotool and imagemagick)"
+    echo "FAIL: $tool is not installed (Debian packages xdotool, x11-utils and imagemagick)"
     exit 1
   fi
 done
@@ -160,6 +162,22 @@ wait_for_screen() {
 }
 
 wait_for_screen "$title_png" 6 "title" || fail "title screen"
+
+# The window's icon as the window system holds it (width, height, then one
+# ARGB number a pixel), against the installed PNG's pixels, opaque.
+xprop -id "$window" -notype -f _NET_WM_ICON 32c '=$0+\n' _NET_WM_ICON |
+  sed 's/^_NET_WM_ICON=//; s/, /\n/g' >"$work/icon.window" ||
+  fail "cannot read the window's icon"
+{
+  echo 64
+  echo 64
+  convert "$icon" -depth 8 rgb:- | od -An -tu1 -v |
+    awk '{ for (i = 1; i <= NF; i++) { v[n++] = $i; if (n == 3) { printf "%.0f\n", 4278190080 + v[0] * 65536 + v[1] * 256 + v[2]; n = 0 } } }'
+} >"$work/icon.expected"
+[[ $(wc -l <"$work/icon.expected") -eq $((2 + 64 * 64)) ]] || fail "cannot read $icon"
+cmp -s "$work/icon.window" "$work/icon.expected" ||
+  fail "the window's icon is not $icon (the window has: $(head -c 60 "$work/icon.window" | tr '\n' ' ')...)"
+echo "ok: the window's icon is the program's 64 x 64 icon"
 wait_for_screen "$description_png" 10 "course description" || fail "course description"
 xdotool key x
 wait_for_screen "$menu_png" 10 "main menu" || fail "main menu"

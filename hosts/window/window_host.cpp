@@ -27,6 +27,7 @@
 #include "hosts/window/sdl_keys.h"
 #include "screen/display.h"
 #include "screen/frame_tracker.h"
+#include "screen/icon.h"
 #include "screen/pc_keys.h"
 
 namespace trig {
@@ -45,6 +46,10 @@ constexpr uint64_t kAudioIdleCloseMs = 1000;
 constexpr double kRampSeconds = 0.004;
 // A modest square wave: a quarter of full scale.
 constexpr double kToneAmplitude = 0.25 * 32767.0;
+
+// The window system scales the icon to the sizes it shows (title bar, task
+// switcher); 64 pixels gives them enough to work from.
+constexpr int kWindowIconSize = 64;
 
 // The screen is shown at 4:3.
 constexpr int kAspectW = 4;
@@ -127,6 +132,7 @@ struct WindowHost::Impl {
   bool audioWarned = false;
 
   bool Open(const WindowOptions& options);
+  void SetIcon();
   void Close();
 
   // ---- Presenting ----
@@ -153,6 +159,18 @@ struct WindowHost::Impl {
 };
 
 // ---- Opening and closing ------------------------------------------------
+
+// The same icon the desktop shows for the program, drawn by the same code;
+// a window without one is no failure, so a problem here is only skipped.
+void WindowHost::Impl::SetIcon() {
+  const RgbImage icon = DrawIcon(kWindowIconSize);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint32_t*>(icon.pixels.data()), icon.width, icon.height, 32,
+      icon.width * static_cast<int>(sizeof(uint32_t)), SDL_PIXELFORMAT_RGB888);
+  if (surface == nullptr) return;
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
 
 bool WindowHost::Impl::Open(const WindowOptions& options) {
   // The default render driver loads a software OpenGL stack (dozens of
@@ -189,6 +207,7 @@ bool WindowHost::Impl::Open(const WindowOptions& options) {
     return false;
   }
   SDL_SetWindowMinimumSize(window, kGfxWidth, kGfxWidth * kAspectH / kAspectW);
+  SetIcon();
   renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
   if (renderer == nullptr) {
     error = std::string("SDL_CreateRenderer: ") + SDL_GetError();
