@@ -35,20 +35,6 @@ std::vector<ScriptKey> Keys(const std::string& script) {
   return keys ? *keys : std::vector<ScriptKey>{};
 }
 
-void Push(const ScriptKey& key) {
-  switch (key.kind) {
-    case ScriptKey::Kind::kCode:
-      PushKey(key.code);
-      break;
-    case ScriptKey::Kind::kExtended:
-      PushExtendedKey(key.code);
-      break;
-    case ScriptKey::Kind::kBreak:
-      RequestBreak();
-      break;
-  }
-}
-
 // Hands over the next scripted key whenever the program waits for one, and
 // the keys "typed" during each pause when the pause is asked for. When the
 // script is used up, a wait ends the program with status 3.
@@ -59,13 +45,13 @@ class ScriptHost : public Host {
   void WaitForKey() override {
     waits.push_back(Screen());
     if (next_ == keys_.size()) throw ProgramExit{3};
-    Push(keys_[next_++]);
+    PushScriptKey(keys_[next_++]);
   }
   void Pause(int ms) override {
     pauses.push_back(ms);
     pauseScreens.push_back(Screen());
     if (!typedDuringPauses.empty()) {
-      for (const ScriptKey& k : Keys(typedDuringPauses.front())) Push(k);
+      for (const ScriptKey& k : Keys(typedDuringPauses.front())) PushScriptKey(k);
       typedDuringPauses.pop_front();
     }
   }

@@ -88,6 +88,20 @@ std::optional<std::vector<ScriptKey>> ParseKeyScript(const std::string& script, 
   return keys;
 }
 
+void PushScriptKey(const ScriptKey& key) {
+  switch (key.kind) {
+    case ScriptKey::Kind::kCode:
+      PushKey(key.code);
+      break;
+    case ScriptKey::Kind::kExtended:
+      PushExtendedKey(key.code);
+      break;
+    case ScriptKey::Kind::kBreak:
+      RequestBreak();
+      break;
+  }
+}
+
 HeadlessHost::HeadlessHost(std::vector<ScriptKey> keys, std::string shotDir, std::string eventsPath)
     : keys_(std::move(keys)), shotDir_(std::move(shotDir)) {
   if (!eventsPath.empty()) {
@@ -125,18 +139,7 @@ void HeadlessHost::Event(const std::string& what) {
 void HeadlessHost::WaitForKey() {
   Shot();
   if (nextKey_ >= keys_.size()) throw ProgramExit{exit_status::kScriptEnded};
-  const ScriptKey& key = keys_[nextKey_++];
-  switch (key.kind) {
-    case ScriptKey::Kind::kCode:
-      PushKey(key.code);
-      break;
-    case ScriptKey::Kind::kExtended:
-      PushExtendedKey(key.code);
-      break;
-    case ScriptKey::Kind::kBreak:
-      RequestBreak();
-      break;
-  }
+  PushScriptKey(keys_[nextKey_++]);
 }
 
 void HeadlessHost::Pause(int ms) {

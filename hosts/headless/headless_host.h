@@ -29,6 +29,9 @@ struct ScriptKey {
 // character the code page lacks, returns nullopt with a message in `error`.
 std::optional<std::vector<ScriptKey>> ParseKeyScript(const std::string& script, std::string& error);
 
+// Puts one script key on the key queue (or requests the break).
+void PushScriptKey(const ScriptKey& key);
+
 class HeadlessHost : public Host {
  public:
   // `shotDir` and `eventsPath` may be empty: no shots, no event log.
