@@ -6,14 +6,14 @@
 // for the Hebrew abbreviation mark), and so on.
 //
 // Every expected answer is the value that the question's own data give,
-// to the number of decimals shown. Answers that once did not follow from
-// their question's data are mended; the comment beside each gives the old
-// value (tests/answers_math_test.cpp recomputes them all). The values of
-// page 23 are four-place table values, correctly rounded, as the course's
-// table of the functions shows them. Page 83 works with π = 3.14, radians
-// to two decimals and whole degrees; some of its radians are cut and some
-// rounded, and they are kept as they are, each within one unit of its last
-// decimal.
+// to the number of decimals shown, worked either with exact values of the
+// functions or as the course teaches, with its four-place table. Answers
+// that once followed from neither are mended; the comment beside each
+// gives the old value (tests/answers_math_test.cpp recomputes them all both
+// ways). The values of page 23 are four-place table values, correctly
+// rounded, as the course's table of the functions shows them. Page 83
+// follows the course's rules: π = 3.14, radians as degrees times 0.01745
+// cut to two decimals, degrees rounded to whole ones.
 
 #include "content/drill_banks.h"
 
@@ -50,7 +50,7 @@ constexpr DrillPageData kDrillPages[] = {
         {"a תא בשח  ." "α" "=24" "°" "  c=80", "32.54"},  // 1: mended, was "32.56"
         {"c תא בשח  ." "α" "=40" "°" "  a=16", "24.89"},  // 2
         {"b תא בשח  ." "β" "=35" "°" "  c=60", "34.41"},  // 3: mended, was "34.44"
-        {"b תא בשח  ." "α" "=28" "°" "  a=42", "78.98"},  // 4
+        {"b תא בשח  ." "α" "=28" "°" "  a=42", "78.99"},  // 4: mended, was "78.98"
         {"a תא בשח  ." "β" "=35" "°" "36" "`" " b=35.42", "49.47"},  // 5: mended, was "55.38"
         {"a תא בשח  ." "α" "=37" "°" "  b=67.12", "50.58"},  // 6
         {"a תא בשח  ." "α" "=64" "°" "12" "`" "  b=14.9", "30.82"},  // 7: mended, was "29.20"
@@ -80,7 +80,7 @@ constexpr DrillPageData kDrillPages[] = {
     {67, "", section2::GeneralTriangleFigure, 25, 10, 3, 16, {{
         {"c תא בשח  " "β" "=72" "°" " " "τ" "=54" "°" "  a=26", "26"},  // 1
         {"c תא בשח  " "β" "=37" "°" "50" "`" " " "τ" "=48" "°" "20" "`" "  a=26", "19"},  // 2: mended, was "21"
-        {"c תא בשח  " "τ" "=115" "°" " " "α" "=42" "°" "  b=18", "41.7"},  // 3
+        {"c תא בשח  " "τ" "=115" "°" " " "α" "=42" "°" "  b=18", "41.8"},  // 3: mended, was "41.7"
         {"a תא בשח  " "β" "=43" "°" " " "α" "=22" "°" "  c=35", "14.5"},  // 4
         {"a תא בשח  " "τ" "=115" "°" " " "α" "=42" "°" "  b=18", "30.8"},  // 5
         {"b תא בשח  " "β" "=43" "°" " " "α" "=22" "°" "  c=35", "26.3"},  // 6

@@ -1,18 +1,23 @@
 // Links: trig_course
 //
 // Every expected answer of the six drill banks, worked out again from the
-// values its own question shows on the screen. The lines are read as the
-// program writes them (code page 862 bytes), so what is checked is what
-// ships.
+// values its own question shows on the screen, in two ways: with exact
+// values of the functions, as a calculator gives them, and as the course
+// teaches, with its four-place table and its own formulas. A stored answer
+// must be what one of the two ways gives, rounded to its decimals. The
+// lines are read as the program writes them (code page 862 bytes), so what
+// is checked is what ships.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "content/drill_banks.h"
 #include "screen/display.h"
@@ -28,13 +33,36 @@ using cp862::code::kMinute;
 using cp862::code::kTau;
 
 double Rad(double degrees) { return degrees * std::numbers::pi / 180; }
+double Deg(double radians) { return radians * 180 / std::numbers::pi; }
 
-// A value worked out from a question, or why none could be.
+// The functions as one way of working has them: exact, or as the course's
+// four-place table gives them, every value rounded to four decimals and an
+// angle found from a value taken to the nearest minute. The table has a row
+// every 2′ and every angle a drill gives stands on a row; between rows,
+// halving the difference gives the four places of the minute between.
+struct Functions {
+  bool fourPlace;
+  double Value(double v) const { return fourPlace ? std::round(v * 1e4) / 1e4 : v; }
+  double Angle(double degrees) const { return fourPlace ? std::round(degrees * 60) / 60 : degrees; }
+  double Sin(double degrees) const { return Value(std::sin(Rad(degrees))); }
+  double Cos(double degrees) const { return Value(std::cos(Rad(degrees))); }
+  double Tan(double degrees) const { return Value(std::tan(Rad(degrees))); }
+  double Cot(double degrees) const { return Value(1 / std::tan(Rad(degrees))); }
+  double AngleOfSin(double v) const { return Angle(Deg(std::asin(v))); }
+  double AngleOfCos(double v) const { return Angle(Deg(std::acos(v))); }
+};
+constexpr Functions kExact{false};
+constexpr Functions kFourPlace{true};
+
+// A value worked out from a question both ways, or why none could be: the
+// exact value, and each value that the course's formulas give with the
+// four-place table (none where the course needs no table, as for quadrants).
 struct Worked {
-  double value = 0;
+  double exact = 0;
+  std::vector<double> table;
   std::string error;
 };
-Worked Fail(std::string why) { return {0, std::move(why)}; }
+Worked Fail(std::string why) { return {0, {}, std::move(why)}; }
 
 uint8_t At(std::string_view s, size_t i) { return i < s.size() ? static_cast<uint8_t>(s[i]) : 0; }
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
@@ -97,14 +125,15 @@ int CountKnown(const std::optional<double> (&v)[3]) {
   return static_cast<int>(v[0].has_value()) + v[1].has_value() + v[2].has_value();
 }
 
-// Solves the triangle from what it gives: the altitude H from B onto CA
-// gives a = H / sin τ; two angles give the third; then the law of sines
-// (three angles and a side) or the law of cosines (an angle and two sides,
-// the angle between them or opposite one of them).
-std::string Solve(Triangle& t) {
+// Solves the triangle from what it gives, with the functions of `f`: the
+// altitude H from B onto CA gives a = H / sin τ; two angles give the third;
+// then the law of sines (three angles and a side), the law of cosines (two
+// sides and the angle between them), or, for an angle opposite a given
+// side, the law of sines for the angle opposite the other given side.
+std::string Solve(Triangle& t, const Functions& f) {
   if (t.altitudeFromB) {
     if (!t.angle[2]) return "H without τ";
-    t.side[0] = *t.altitudeFromB / std::sin(Rad(*t.angle[2]));
+    t.side[0] = *t.altitudeFromB / f.Sin(*t.angle[2]);
   }
   if (CountKnown(t.angle) == 2) {
     for (auto& a : t.angle) {
@@ -116,29 +145,30 @@ std::string Solve(Triangle& t) {
     while (k < 3 && !t.side[k]) ++k;
     if (k == 3) return "no side given";
     for (int i = 0; i < 3; ++i) {
-      t.side[i] = *t.side[k] * std::sin(Rad(*t.angle[i])) / std::sin(Rad(*t.angle[k]));
+      if (i != k) t.side[i] = *t.side[k] * f.Sin(*t.angle[i]) / f.Sin(*t.angle[k]);
     }
     return {};
   }
   if (CountKnown(t.angle) != 1 || CountKnown(t.side) != 2) return "not one angle and two sides";
   int j = 0;
   while (!t.angle[j]) ++j;
-  const double A = Rad(*t.angle[j]);
-  if (!t.side[j]) {
-    const double x = *t.side[(j + 1) % 3];
-    const double y = *t.side[(j + 2) % 3];
-    t.side[j] = std::sqrt(x * x + y * y - 2 * x * y * std::cos(A));
-  } else {
-    // The angle lies opposite a given side x; the other given side is y.
+  if (t.side[j]) {
+    // The angle lies opposite a given side x; the other given side y gives
+    // the angle opposite it, acute when y is the shorter.
     const int z = !t.side[(j + 1) % 3] ? (j + 1) % 3 : (j + 2) % 3;
-    const double x = *t.side[j];
-    const double y = *t.side[3 - j - z];
-    if (x < y) return "two triangles fit the data";
-    t.side[z] = y * std::cos(A) + std::sqrt(x * x - y * y * std::sin(A) * std::sin(A));
+    const int k = 3 - j - z;
+    if (*t.side[j] < *t.side[k]) return "two triangles fit the data";
+    t.angle[k] = f.AngleOfSin(*t.side[k] * f.Sin(*t.angle[j]) / *t.side[j]);
+    t.angle[z] = 180 - *t.angle[j] - *t.angle[k];
+    t.side[z] = *t.side[j] * f.Sin(*t.angle[z]) / f.Sin(*t.angle[j]);
+    return {};
   }
+  const double x = *t.side[(j + 1) % 3];
+  const double y = *t.side[(j + 2) % 3];
+  t.side[j] = std::sqrt(x * x + y * y - 2 * x * y * f.Cos(*t.angle[j]));
   for (int i = 0; i < 3; ++i) {
     const double p = *t.side[i], q = *t.side[(i + 1) % 3], r = *t.side[(i + 2) % 3];
-    t.angle[i] = std::acos((q * q + r * r - p * p) / (2 * q * r)) * 180 / std::numbers::pi;
+    if (i != j) t.angle[i] = f.AngleOfCos((q * q + r * r - p * p) / (2 * q * r));
   }
   return {};
 }
@@ -151,22 +181,62 @@ std::optional<int> TaskSide(std::string_view line) {
   return first - 'a';
 }
 
+// The course's formulas for a right triangle with one side and an acute
+// angle given: the wanted side is the given one times, or divided by, the
+// function of α or β that is the ratio of the two (sin, cos, tan and cot,
+// the functions its table lists). `solved` is the triangle solved exactly.
+std::vector<double> RightTriangleWays(const Triangle& solved, int given, int wanted) {
+  const double s = *solved.side[given];
+  const double ratio = *solved.side[wanted] / s;
+  double (Functions::*const functions[])(double)
+      const = {&Functions::Sin, &Functions::Cos, &Functions::Tan, &Functions::Cot};
+  std::vector<double> ways;
+  for (const int acute : {0, 1}) {
+    const double angle = *solved.angle[acute];
+    for (const auto function : functions) {
+      const double exact = (kExact.*function)(angle);
+      const double table = (kFourPlace.*function)(angle);
+      if (std::abs(exact - ratio) < 1e-9 * ratio) ways.push_back(s * table);
+      if (std::abs(exact * ratio - 1) < 1e-9) ways.push_back(s / table);
+      // sin β is cos α and tan β is cot α, in the table too: one each.
+      if (ways.size() > 1 && std::ranges::count(ways, ways.back()) > 1) ways.pop_back();
+    }
+  }
+  return ways;
+}
+
 Worked TriangleAnswer(const DrillQuestion& q, bool rightAngleAtC) {
   const std::string line = Cp(q.line);
   std::string error;
-  auto t = ReadGivens(line, error);
-  if (!t) return Fail(error);
+  auto givens = ReadGivens(line, error);
+  if (!givens) return Fail(error);
   if (rightAngleAtC) {
-    if (t->angle[2]) return Fail("τ given in a right triangle");
-    t->angle[2] = 90;
+    if (givens->angle[2]) return Fail("τ given in a right triangle");
+    givens->angle[2] = 90;
   }
   const auto task = TaskSide(line);
   const bool asksArea = q.secondLine.find("חטש") != std::string_view::npos;  // area
   if (!task && !asksArea) return Fail("no task");
-  if (task && t->side[*task]) return Fail("asks for a side that the line gives");
-  if (const std::string why = Solve(*t); !why.empty()) return Fail(why);
-  if (asksArea) return {0.5 * *t->side[0] * *t->side[1] * std::sin(Rad(*t->angle[2])), {}};
-  return {*t->side[*task], {}};
+  if (task && givens->side[*task]) return Fail("asks for a side that the line gives");
+  auto answer = [&](const Triangle& t, const Functions& f) {
+    return asksArea ? 0.5 * *t.side[0] * *t.side[1] * f.Sin(*t.angle[2]) : *t.side[*task];
+  };
+  Triangle exact = *givens;
+  if (const std::string why = Solve(exact, kExact); !why.empty()) return Fail(why);
+  Worked worked{answer(exact, kExact), {}, {}};
+  if (rightAngleAtC && CountKnown(givens->side) == 1 && task) {
+    int given = 0;
+    while (!givens->side[given]) ++given;
+    worked.table = RightTriangleWays(exact, given, *task);
+    if (worked.table.empty()) return Fail("no formula of the course gives the side");
+  } else if (rightAngleAtC && CountKnown(givens->angle) == 1) {
+    worked.table = {worked.exact};  // two sides: Pythagoras, no table
+  } else {
+    Triangle table = *givens;
+    if (const std::string why = Solve(table, kFourPlace); !why.empty()) return Fail(why);
+    worked.table = {answer(table, kFourPlace)};
+  }
+  return worked;
 }
 
 // ---- The other banks.
@@ -181,14 +251,15 @@ double Function(std::string_view name, double degrees) {
 
 bool IsFunctionName(std::string_view s) { return s == "sin" || s == "cos" || s == "tan" || s == "cot"; }
 
-// "sin70°14` - חולב אצמ": the function's value.
+// "sin70°14` - חולב אצמ": the function's value, and the table's.
 Worked TableAnswer(const DrillQuestion& q) {
   const std::string line = Cp(q.line);
   const std::string name = line.substr(0, 3);
   size_t pos = 3;
   const auto angle = AngleAt(line, pos);
   if (!IsFunctionName(name) || !angle) return Fail("not a function of an angle");
-  return {Function(name, *angle), {}};
+  const double exact = Function(name, *angle);
+  return {exact, {kFourPlace.Value(exact)}, {}};
 }
 
 // "? 230°..." asks for the quadrant; "cos150   ..." for the acute angle
@@ -200,7 +271,7 @@ Worked QuadrantAnswer(const DrillQuestion& q) {
     size_t pos = 2;
     const auto angle = AngleAt(line, pos);
     if (!angle || std::fmod(*angle, 90) == 0) return Fail("no angle inside a quadrant");
-    return {std::floor(std::fmod(*angle, 360) / 90) + 1, {}};
+    return {std::floor(std::fmod(*angle, 360) / 90) + 1, {}, {}};
   }
   const std::string name = line.substr(0, 3);
   size_t pos = 3;
@@ -208,11 +279,11 @@ Worked QuadrantAnswer(const DrillQuestion& q) {
   if (!IsFunctionName(name) || !angle) return Fail("not a function of an angle");
   const double half = std::fmod(*angle, 180);
   const double acute = half > 90 ? 180 - half : half;
-  return {Function(name, *angle) < 0 ? -acute : acute, {}};
+  return {Function(name, *angle) < 0 ? -acute : acute, {}, {}};
 }
 
-// "330°  :םינאידרב אטב" in radians, "ןאידר 5    :..." in degrees, with
-// π = 3.14 as the course teaches it.
+// "330°  :םינאידרב אטב" in radians, "ןאידר 5    :..." in degrees: exactly,
+// and by the course's rules, with π = 3.14.
 Worked RadianAnswer(const DrillQuestion& q) {
   constexpr double kCoursePi = 3.14;
   const std::string line = Cp(q.line);
@@ -226,8 +297,8 @@ Worked RadianAnswer(const DrillQuestion& q) {
   // degrees, rounded to a whole degree.
   constexpr double kRadiansPerDegree = 0.01745;
   if (At(line, afterNumber) == kDegree)
-    return {std::floor(*number * kRadiansPerDegree * 100 + 1e-9) / 100, {}};
-  return {std::round(*number * 180 / kCoursePi), {}};
+    return {Rad(*number), {std::floor(*number * kRadiansPerDegree * 100 + 1e-9) / 100}, {}};
+  return {Deg(*number), {std::round(*number * 180 / kCoursePi)}, {}};
 }
 
 // The stored answer as a number, and the size of one unit of its last
@@ -248,20 +319,19 @@ std::optional<Stored> ReadStored(std::string_view answer) {
 
 enum class Kind { kTable, kRightTriangle, kQuadrants, kTriangle, kRadians };
 
-TEST(AnswersMathTest, EveryStoredAnswerFollowsFromItsQuestion) {
+// Whether `value`, rounded to the decimals of the stored answer, is it.
+bool Gives(double value, const Stored& stored) {
+  return std::abs(stored.value - value) <= stored.unit / 2 + 1e-9;
+}
+
+TEST(AnswersMathTest, EveryStoredAnswerIsWhatTheExactValuesOrTheCourseTableGive) {
   struct BankCheck {
     int16_t page;
     Kind kind;
-    // How far from the worked value a stored answer may lie, in units of its
-    // last decimal place: table values are correctly rounded; quadrants and
-    // reductions are exact; computed lengths, areas and angles may differ by
-    // the rounding of the tables and of the steps the course works with;
-    // radians and degrees follow the course's convention exactly.
-    double tolerance;
   };
   const BankCheck kChecks[] = {
-      {23, Kind::kTable, 0.5},    {31, Kind::kRightTriangle, 1.5}, {57, Kind::kQuadrants, 0},
-      {67, Kind::kTriangle, 1.5}, {76, Kind::kTriangle, 1.5},      {83, Kind::kRadians, 0},
+      {23, Kind::kTable},    {31, Kind::kRightTriangle}, {57, Kind::kQuadrants},
+      {67, Kind::kTriangle}, {76, Kind::kTriangle},      {83, Kind::kRadians},
   };
   for (const DrillPageData& page : DrillPages()) {
     const BankCheck* check = nullptr;
@@ -296,8 +366,14 @@ TEST(AnswersMathTest, EveryStoredAnswerFollowsFromItsQuestion) {
         ADD_FAILURE() << (stored ? worked.error : "the answer is not a number");
         continue;
       }
-      EXPECT_LE(std::abs(stored->value - worked.value), check->tolerance * stored->unit + 1e-9)
-          << "worked out: " << worked.value;
+      bool given = Gives(worked.exact, *stored);
+      testing::Message table;
+      for (const double v : worked.table) {
+        given = given || Gives(v, *stored);
+        table << " " << v;
+      }
+      EXPECT_TRUE(given) << "neither way gives it: exactly " << worked.exact << ", with the course's table"
+                         << (worked.table.empty() ? " (not used)" : table.GetString());
     }
   }
 }
