@@ -28,10 +28,21 @@ namespace trig {
 
 namespace {
 
+// How each page judges answers. A student who works with the course's
+// table and one who works with a calculator can part in the last decimal
+// of a computed answer, so the computed pages (31, 67, 76, 83) take a
+// number within one unit of the answer's last decimal place; a whole
+// number there must be equal, except the degrees of page 83, where a
+// calculator's π and the course's 3.14 can part by one. Table values and
+// quadrants (pages 23 and 57) must be equal as numbers ("0.50" is "0.5").
+constexpr AnswerRule kEqualAsNumbers{0, 0};
+constexpr AnswerRule kComputed{1, 0};
+constexpr AnswerRule kComputedAndDegrees{1, 1};
+
 // clang-format off
 constexpr DrillPageData kDrillPages[] = {
     // Finding values in the course's table of the functions.
-    {23, " תוירטמונוגירטה תויצקנופה", nullptr, 25, 10, 16, 16, {{
+    {23, " תוירטמונוגירטה תויצקנופה", nullptr, 25, 10, 16, 16, kEqualAsNumbers, {{
         {"sin70" "°" "14" "`" " - חולב אצמ", "0.9411"},  // 1
         {"cos70" "°" "14" "`" " - חולב אצמ", "0.3382"},  // 2: mended, was "0.3360"
         {"tan70" "°" "14" "`" " - חולב אצמ", "2.7827"},  // 3: mended, was "2.7828"
@@ -46,7 +57,7 @@ constexpr DrillPageData kDrillPages[] = {
     }}},
     // Solving the right triangle of RightTriangleFigure: right angle at C,
     // side a opposite α, b opposite β, hypotenuse c.
-    {31, "            םישלושמ ןורתפ", section1::RightTriangleFigure, 25, 10, 10, 16, {{
+    {31, "            םישלושמ ןורתפ", section1::RightTriangleFigure, 25, 10, 10, 16, kComputed, {{
         {"a תא בשח  ." "α" "=24" "°" "  c=80", "32.54"},  // 1: mended, was "32.56"
         {"c תא בשח  ." "α" "=40" "°" "  a=16", "24.89"},  // 2
         {"b תא בשח  ." "β" "=35" "°" "  c=60", "34.41"},  // 3: mended, was "34.44"
@@ -61,7 +72,7 @@ constexpr DrillPageData kDrillPages[] = {
     }}},
     // Quadrants (1 upper right, 2 upper left, 3 lower left, 4 lower right),
     // and reduction to the same function of an acute angle.
-    {57, "      היצקנופה גשומ תבחרה", section2::QuadrantAxesFigure, 30, 5, 3, 17, {{
+    {57, "      היצקנופה גשומ תבחרה", section2::QuadrantAxesFigure, 30, 5, 3, 17, kEqualAsNumbers, {{
         {"? 70" "°" "תב תיוז תאצמנ עיבר הזיאב", "1"},  // 1
         {"? 230" "°" "תב תיוז תאצמנ עיבר הזיאב", "3"},  // 2
         {"? 110" "°" "תב תיוז תאצמנ עיבר הזיאב", "2"},  // 3
@@ -77,7 +88,7 @@ constexpr DrillPageData kDrillPages[] = {
     // The general triangle of GeneralTriangleFigure by the law of sines:
     // angles α at A, β at B, τ at C, sides a, b, c opposite them. The page
     // sets no chapter title: the header keeps the one held from before.
-    {67, "", section2::GeneralTriangleFigure, 25, 10, 3, 16, {{
+    {67, "", section2::GeneralTriangleFigure, 25, 10, 3, 16, kComputed, {{
         {"c תא בשח  " "β" "=72" "°" " " "τ" "=54" "°" "  a=26", "26"},  // 1
         {"c תא בשח  " "β" "=37" "°" "50" "`" " " "τ" "=48" "°" "20" "`" "  a=26", "19"},  // 2: mended, was "21"
         {"c תא בשח  " "τ" "=115" "°" " " "α" "=42" "°" "  b=18", "41.8"},  // 3: mended, was "41.7"
@@ -92,7 +103,7 @@ constexpr DrillPageData kDrillPages[] = {
     }}},
     // The general triangle by the law of cosines; question 9 gives the
     // altitude H from B onto CA.
-    {76, "               יללכ שלושמ", section2::GeneralTriangleFigure, 25, 10, 3, 16, {{
+    {76, "               יללכ שלושמ", section2::GeneralTriangleFigure, 25, 10, 3, 16, kComputed, {{
         {"b תא בשח  ." "β" "=65" "°" "  c=7 a=11", "10.24"},  // 1: mended, was "49.09"
         {"b תא בשח  ." "β" "=132" "°" "  c=40 a=35", "68.55"},  // 2
         {"b תא בשח  ." "β" "=82" "°" "30" "`" "  c=4 a=3.47", "4.94"},  // 3
@@ -107,7 +118,7 @@ constexpr DrillPageData kDrillPages[] = {
     }}},
     // Radians and degrees as the course teaches them: degrees times 0.01745
     // cut to two decimals; radians times 180/3.14 rounded to whole degrees.
-    {83, "    תויוז לש תילגעמ הדידמ", nullptr, 25, 10, 6, 16, {{
+    {83, "    תויוז לש תילגעמ הדידמ", nullptr, 25, 10, 6, 16, kComputedAndDegrees, {{
         {"330" "°" "  :םינאידרב אטב", "5.75"},  // 1
         {"200" "°" "  :םינאידרב אטב", "3.49"},  // 2
         {"260" "°" "  :םינאידרב אטב", "4.53"},  // 3

@@ -4,6 +4,8 @@
 
 #include "drills/answers.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 #include "drills/line_editor.h"
@@ -41,7 +43,55 @@ void VerdictBox(std::string_view word) {
   WriteAt(3, 20, Cp(kBoxBottom));
 }
 
+// More digits than the seven-character field holds, and few enough that
+// both numbers scaled to the finer of their last places fit in 64 bits.
+constexpr int kMaxDigits = 9;
+
+int64_t PowerOfTen(int n) {
+  int64_t p = 1;
+  while (n-- > 0) p *= 10;
+  return p;
+}
+
 }  // namespace
+
+std::optional<DecimalNumber> ReadDecimal(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::nullopt;
+  text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+  const bool negative = text.front() == '-';
+  if (negative) text.remove_prefix(1);
+  DecimalNumber number;
+  int digits = 0;
+  bool point = false;
+  for (const char c : text) {
+    if (c == '.' && !point) {
+      point = true;
+    } else if (c >= '0' && c <= '9') {
+      if (++digits > kMaxDigits) return std::nullopt;
+      number.units = number.units * 10 + (c - '0');
+      if (point) ++number.decimals;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0) return std::nullopt;
+  if (negative) number.units = -number.units;
+  return number;
+}
+
+bool AnswerIsRight(std::string_view typed, std::string_view expected, AnswerRule rule) {
+  if (typed == expected) return true;
+  const auto t = ReadDecimal(typed);
+  const auto e = ReadDecimal(expected);
+  if (!t || !e) return false;
+  // Both in units of the finer of the two last places.
+  const int decimals = std::max(t->decimals, e->decimals);
+  const int64_t typedUnits = t->units * PowerOfTen(decimals - t->decimals);
+  const int64_t expectedUnits = e->units * PowerOfTen(decimals - e->decimals);
+  const int slack = e->decimals > 0 ? rule.decimalSlack : rule.wholeSlack;
+  return std::llabs(typedUnits - expectedUnits) <= slack * PowerOfTen(decimals - e->decimals);
+}
 
 int16_t NextQuestionNumber() {
   g_questionState = g_questionState * 134775813u + 1u;  // modulo 2^32 by unsigned wrap
@@ -67,10 +117,10 @@ void AskAnswer(StudyState& state) {
   state.typedAnswer = EditBuffer;
 }
 
-void CheckAnswer(StudyState& state) {
+void CheckAnswer(StudyState& state, AnswerRule rule) {
   WriteAt(6, 22, Cp(kScoreLabel));
   ++state.attemptCount;
-  if (state.typedAnswer.str() == state.expectedAnswer.str()) {
+  if (AnswerIsRight(state.typedAnswer, state.expectedAnswer, rule)) {
     ++state.correctCount;
     VerdictBox(kRight);
     WriteAt(20, 22, RepeatChar(' ', 18));
@@ -90,11 +140,11 @@ void CheckAnswer(StudyState& state) {
   WriteNumber(state.scorePercent);
 }
 
-void DrillStep(StudyState& state) {
+void DrillStep(StudyState& state, AnswerRule rule) {
   state.fieldCol = 20;
   state.fieldRow = 19;
   AskAnswer(state);
-  CheckAnswer(state);
+  CheckAnswer(state, rule);
 }
 
 }  // namespace trig

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
+#include "drills/drill.h"
 #include "pages/study_state.h"
 
 namespace trig {
@@ -24,10 +27,26 @@ void PickQuestion(StudyState& state);
 // the line editor and stores the text, trailing blanks removed (one blank
 // stays of an untouched field), in typedAnswer.
 void AskAnswer(StudyState& state);
-// Judges typedAnswer against expectedAnswer byte for byte, counts it, and
-// writes the verdict box, the right answer when wrong, and the score.
-void CheckAnswer(StudyState& state);
+// A decimal number as a student writes it: units / 10^decimals, held as
+// whole units of its last decimal place so that comparing is exact.
+struct DecimalNumber {
+  int64_t units = 0;
+  int decimals = 0;
+  bool operator==(const DecimalNumber&) const = default;
+};
+// Reads "40", "-30", "0.50", ".5" or "5." with blanks around it; nothing
+// else reads as a number (no plus sign, no second point, no blank inside,
+// no letters, at least one digit, at most nine).
+std::optional<DecimalNumber> ReadDecimal(std::string_view text);
+
+// Whether `typed` is right for `expected`: the same text, or, when both
+// read as decimal numbers, no farther apart than the rule allows.
+bool AnswerIsRight(std::string_view typed, std::string_view expected, AnswerRule rule);
+
+// Judges typedAnswer against expectedAnswer by the page's rule, counts it,
+// and writes the verdict box, the right answer when wrong, and the score.
+void CheckAnswer(StudyState& state, AnswerRule rule);
 // The answer field at (20, 19), then AskAnswer and CheckAnswer.
-void DrillStep(StudyState& state);
+void DrillStep(StudyState& state, AnswerRule rule);
 
 }  // namespace trig

@@ -38,7 +38,7 @@ void AskOneQuestion(StudyState& state, const DrillPageData& data) {
   WriteAt(data.questionColumn, data.questionRow, q.line);
   if (!q.secondLine.empty()) WriteAt(q.secondColumn, q.secondRow, q.secondLine);
   state.expectedAnswer = q.answer;
-  DrillStep(state);
+  DrillStep(state, data.rule);
   Pause(kVerdictPauseMs);  // keys typed meanwhile stay queued for the prompt
   state.fieldCol = kFirstDrillRow;
   ClearRows(state);

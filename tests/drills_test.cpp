@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -223,7 +224,9 @@ StudyState FreshState() {
   return s;
 }
 
-TEST_F(DrillsTest, AnswerIsTheFieldTextComparedByteForByte) {
+// Judged by the rule of pages 23 and 57 (equal as numbers, else equal as
+// text), the strictest a page has.
+TEST_F(DrillsTest, AnswerIsTheFieldTextAsTyped) {
   struct Case {
     const char* what;
     std::string keys;
@@ -235,8 +238,11 @@ TEST_F(DrillsTest, AnswerIsTheFieldTextComparedByteForByte) {
       {"a plain answer", "0.5<enter>", "0.5", "0.5", true},
       {"Enter at once gives one blank", "<enter>", "0.5", " ", false},
       {"the minus sign is typed", "-30<enter>", "-30", "-30", true},
-      {"blanks moved over stay in front", "<right><right>5<enter>", "5", "  5", false},
-      {"a trailing zero counts", "0.50<enter>", "0.5", "0.50", false},
+      // The blanks stay in the typed answer; "  5" reads as the number 5,
+      // and numbers are compared as numbers.
+      {"blanks moved over stay in front", "<right><right>5<enter>", "5", "  5", true},
+      // "0.50" is the same number as "0.5".
+      {"a trailing zero is the same number", "0.50<enter>", "0.5", "0.50", true},
       {"letter case counts", "a<enter>", "A", "a", false},
       {"Esc takes the text as typed", "0.5<esc>", "0.5", "0.5", true},
       {"F1 takes the text as typed", "0.5<f1>", "0.5", "0.5", true},
@@ -255,7 +261,7 @@ TEST_F(DrillsTest, AnswerIsTheFieldTextComparedByteForByte) {
     state.expectedAnswer = c.expected;
     ScriptHost host(c.keys);
     ScopedHost scopedHost(host);
-    DrillStep(state);
+    DrillStep(state, AnswerRule{});
 
     EXPECT_EQ(state.fieldCol, 20);
     EXPECT_EQ(state.fieldRow, 19);
@@ -276,7 +282,7 @@ TEST_F(DrillsTest, FirstKeyErasesTheFieldBehindTheFirstUnderscore) {
   state.expectedAnswer = "5";
   ScriptHost host("5<enter>");
   ScopedHost scopedHost(host);
-  DrillStep(state);
+  DrillStep(state, AnswerRule{});
   ASSERT_EQ(host.waits.size(), 2u);
   const DisplayModel& before = host.waits[0];
   const DisplayModel& after = host.waits[1];
@@ -318,7 +324,7 @@ TEST_F(DrillsTest, ScoreVerdictBoxAndRightAnswerLine) {
     for (size_t k = 0; k < c.verdicts.size(); ++k) {
       const bool right = c.verdicts[k] == 'R';
       state.typedAnswer = right ? "0.25" : "0.2";
-      CheckAnswer(state);
+      CheckAnswer(state, AnswerRule{});
       const DisplayModel& m = Screen();
       std::string score = std::to_string(c.scores[k]);
       score.resize(3, ' ');
@@ -330,6 +336,152 @@ TEST_F(DrillsTest, ScoreVerdictBoxAndRightAnswerLine) {
       EXPECT_EQ(Cells(m, 20, 22, 18), right ? std::string(18, ' ') : Cp("0.25 :הנוכנ הבושת") + " ");
     }
     EXPECT_EQ(state.attemptCount, static_cast<int>(c.verdicts.size()));
+  }
+}
+
+TEST(AnswersTest, ReadDecimalReadsWhatAStudentWritesAsANumberAndNothingElse) {
+  struct Case {
+    std::string text;
+    std::optional<DecimalNumber> number;
+  };
+  const Case kCases[] = {
+      {"40", DecimalNumber{40, 0}},
+      {"-30", DecimalNumber{-30, 0}},
+      {"0.50", DecimalNumber{50, 2}},  // the trailing zero keeps its place
+      {".5", DecimalNumber{5, 1}},
+      {"5.", DecimalNumber{5, 0}},
+      {"-.25", DecimalNumber{-25, 2}},
+      {"0040", DecimalNumber{40, 0}},
+      {"-0", DecimalNumber{0, 0}},
+      {"  7 ", DecimalNumber{7, 0}},  // blanks around: the field's own
+      {"123456789", DecimalNumber{123456789, 0}},
+      {"0.00000001", DecimalNumber{1, 8}},
+      {"1234567890", std::nullopt},  // ten digits
+      {"", std::nullopt},
+      {"   ", std::nullopt},
+      {"-", std::nullopt},
+      {".", std::nullopt},
+      {"-.", std::nullopt},
+      {"+5", std::nullopt},
+      {"--5", std::nullopt},
+      {"- 5", std::nullopt},
+      {"4 0", std::nullopt},
+      {"1.2.3", std::nullopt},
+      {"5e2", std::nullopt},
+      {"1,5", std::nullopt},
+      {Cp("מ5"), std::nullopt},
+      {Cp("5 מ"), std::nullopt},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE("\"" + c.text + "\"");
+    EXPECT_EQ(ReadDecimal(c.text), c.number);
+  }
+}
+
+TEST(AnswersTest, AnswerIsRightWithinTheRulesUnitsAndOtherwiseAsText) {
+  constexpr AnswerRule kEqual{0, 0};        // pages 23 and 57
+  constexpr AnswerRule kComputed{1, 0};     // pages 31, 67 and 76
+  constexpr AnswerRule kWithDegrees{1, 1};  // page 83
+  struct Case {
+    const char* what;
+    std::string typed, expected;
+    AnswerRule rule;
+    bool right;
+  };
+  const Case kCases[] = {
+      {"the same text", "78.99", "78.99", kComputed, true},
+      {"exactly one unit below", "78.98", "78.99", kComputed, true},
+      {"exactly one unit above, as a whole number", "79", "78.99", kComputed, true},
+      {"one unit above with trailing zeros", "79.00", "78.99", kComputed, true},
+      {"a finer answer inside one unit", "78.981", "78.99", kComputed, true},
+      {"just over one unit above", "79.001", "78.99", kComputed, false},
+      {"just over one unit below", "78.979", "78.99", kComputed, false},
+      {"two units", "78.97", "78.99", kComputed, false},
+      {"one unit of a single decimal", "41.7", "41.8", kComputed, true},
+      {"just over one unit of a single decimal", "41.69", "41.8", kComputed, false},
+      {"no slack on a table value", "0.9412", "0.9411", kEqual, false},
+      {"a table value with a trailing zero", "0.94110", "0.9411", kEqual, true},
+      {"a leading point", ".5", "0.5", kEqual, true},
+      {"a leading point one unit off", ".51", "0.5", kEqual, false},
+      {"a minus sign", "-30", "-30", kEqual, true},
+      {"a minus sign and a trailing zero", "-30.0", "-30", kEqual, true},
+      {"the sign counts", "30", "-30", kEqual, false},
+      {"no slack on a quadrant's angle", "-29", "-30", kEqual, false},
+      {"minus zero is zero", "-0", "0", kEqual, true},
+      {"a negative answer for a positive one", "-2.61", "2.61", kComputed, false},
+      {"trailing zeros of a whole number", "40.00", "40", kComputed, true},
+      {"a whole number must be equal on a computed page", "40.01", "40", kComputed, false},
+      {"nor one off", "41", "40", kComputed, false},
+      {"page 83's degrees may be one below", "286", "287", kWithDegrees, true},
+      {"or one above", "288", "287", kWithDegrees, true},
+      {"but not two", "285", "287", kWithDegrees, false},
+      {"nor just over one", "285.9", "287", kWithDegrees, false},
+      {"page 83's radians: one unit", "5.76", "5.75", kWithDegrees, true},
+      {"page 83's radians: two units", "5.77", "5.75", kWithDegrees, false},
+      {"leading zeros", "040", "40", kEqual, true},
+      {"blanks around the number", " 40", "40", kEqual, true},
+      {"a blank inside", "4 0", "40", kEqual, false},
+      {"a plus sign is not read as a number", "+40", "40", kComputed, false},
+      {"two points", "1.2.3", "1.23", kComputed, false},
+      {"a comma for the point", "78,99", "78.99", kComputed, false},
+      {"a Hebrew letter after the number", Cp("40 מ"), "40", kComputed, false},
+      {"Hebrew letters as the answer", Cp("אל"), "40", kComputed, false},
+      {"a Hebrew answer is compared as text", Cp("אל"), Cp("אל"), kEqual, true},
+      {"and not otherwise", Cp("אל "), Cp("אל"), kEqual, false},
+      {"a minus sign alone", "-", "0", kEqual, false},
+      {"a point alone", ".", "0", kEqual, false},
+      {"empty", "", "0", kEqual, false},
+      {"an untouched field", " ", "0", kEqual, false},
+      {"a non-number equal as text", "-", "-", kEqual, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(AnswerIsRight(c.typed, c.expected, c.rule), c.right)
+        << "\"" << c.typed << "\" for \"" << c.expected << "\"";
+  }
+}
+
+// Each page's own rule, through the page: question 1, then '1' and
+// question 11 (the first two numbers of the sequence), each answer
+// written a way a student may write it.
+TEST_F(DrillsTest, EachDrillPageJudgesByItsOwnRule) {
+  struct Case {
+    int16_t page;
+    std::string first, eleventh;  // typed for questions 1 and 11
+    bool firstRight, eleventhRight;
+  };
+  const Case kCases[] = {
+      {23, "0.9412", "0.29370", false, true},  // "0.9411", "0.2937": table values, equal as numbers
+      {31, "32.55", "40.01", true, false},     // "32.54", "40": one unit; a whole number equal
+      {57, "1.0", "4", true, false},           // "1", "3": quadrants, equal as numbers
+      {67, "25.9", "18.59", false, true},      // "26", "18.58"
+      {76, "10.25", "38.14", true, false},     // "10.24", "38.16"
+      {83, "5.76", "166", true, true},         // "5.75", "167": the degrees may be one off
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.page);
+    ResetScreen();
+    ClearKeys();
+    ResetQuestionSequence();
+    const DrillPageData* data = FindDrillPage(c.page);
+    ASSERT_NE(data, nullptr);
+    StudyState state = FreshState();
+    state.page = c.page;
+    ScriptHost host(c.first + "<enter>1" + c.eleventh + "<enter><enter><enter>");
+    ScopedHost scopedHost(host);
+    DrillPage(state, *data);
+    ASSERT_EQ(host.pauseScreens.size(), 2u);
+    EXPECT_EQ(state.attemptCount, 2);
+    EXPECT_EQ(state.correctCount, int{c.firstRight} + int{c.eleventhRight});
+    const bool right[] = {c.firstRight, c.eleventhRight};
+    const DrillQuestion* asked[] = {&data->questions[0], &data->questions[10]};
+    for (int k = 0; k < 2; ++k) {
+      const DisplayModel& m = host.pauseScreens[static_cast<size_t>(k)];
+      EXPECT_EQ(Cells(m, 4, 19, 4), Cp(right[k] ? "ןוכנ" : "תועט"));
+      // A wrong answer shows the right one as stored; a right one, nothing.
+      const std::string shown = Cells(m, 20, 22, Width(asked[k]->answer));
+      EXPECT_EQ(shown, right[k] ? std::string(shown.size(), ' ') : std::string(asked[k]->answer));
+    }
   }
 }
 
