@@ -25,7 +25,8 @@ constexpr const char* kVersionText =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.";
 
-int RunHeadless(const std::string& script, const std::string& shots, const std::string& events) {
+int RunHeadless(const std::string& script, const std::string& shots, const std::string& events,
+                bool logicalText) {
   std::string error;
   auto keys = trig::ParseKeyScript(script, error);
   if (!keys) {
@@ -42,6 +43,7 @@ int RunHeadless(const std::string& script, const std::string& shots, const std::
     }
   }
   trig::HeadlessHost host(std::move(*keys), shots, events);
+  host.WriteLogicalText(logicalText);
   if (!host.ok()) {
     std::fprintf(stderr, "trig: %s\n", host.error().c_str());
     return trig::exit_status::kUsage;
@@ -76,6 +78,7 @@ int main(int argc, char** argv) {
   std::string keys;
   std::string shots;
   std::string events;
+  std::string textOrder = "display";
   app.add_flag("--fullscreen", fullscreen, "Start in fullscreen (Alt+Enter toggles it)");
   auto* headlessFlag =
       app.add_flag("--headless", headless, "Run without a window, keys from --keys, time virtual");
@@ -88,7 +91,13 @@ int main(int argc, char** argv) {
           ->type_name("DIR");
   auto* eventsOpt =
       app.add_option("--events", events, "File for the pause, tone and exit events")->type_name("FILE");
+  auto* textOpt = app.add_option("--text", textOrder,
+                                 "Text shots: display (the 25 rows as shown, the default) or "
+                                 "logical (the lines in reading order)")
+                      ->type_name("ORDER")
+                      ->check(CLI::IsMember({"display", "logical"}));
   keysOpt->needs(headlessFlag);
+  textOpt->needs(shotsOpt);
   shotsOpt->needs(headlessFlag);
   eventsOpt->needs(headlessFlag);
   headlessFlag->needs(keysOpt);
@@ -105,7 +114,7 @@ int main(int argc, char** argv) {
     return trig::exit_status::kUsage;
   }
 
-  if (headless) return RunHeadless(keys, shots, events);
+  if (headless) return RunHeadless(keys, shots, events, textOrder == "logical");
 
 #ifdef TRIG_HAVE_WINDOW
   trig::WindowOptions options;

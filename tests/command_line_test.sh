@@ -61,6 +61,8 @@ run "stray argument"                         2 '' "${usage}.*extra" extra
 run "keys without headless"                  2 '' "$usage--keys requires --headless" --keys x
 run "shots without headless"                 2 '' "$usage--shots requires --headless" --shots "$work/s"
 run "events without headless"                2 '' "$usage--events requires --headless" --events "$work/e"
+run "text without shots"                     2 '' "$usage--text requires --shots" --headless --keys x --text logical
+run "text order unknown"                     2 '' "${usage}.*--text.*sideways" --headless --keys x --shots "$work/t" --text sideways
 run "headless without keys"                  2 '' "$usage--headless requires --keys" --headless
 run "headless and fullscreen"                2 '' "$usage(--fullscreen excludes --headless|--headless excludes --fullscreen)" \
   --headless --fullscreen --keys x

@@ -6,6 +6,7 @@
 #include "hosts/headless/png_writer.h"
 #include "screen/display.h"
 #include "screen/pc_keys.h"
+#include "screen/reading_text.h"
 #include "text/cp862.h"
 
 namespace trig {
@@ -125,7 +126,7 @@ void HeadlessHost::Shot() {
     error_ = "cannot write " + base + ".png: " + pngError;
   }
   std::ofstream txt(base + ".txt", std::ios::out | std::ios::trunc | std::ios::binary);
-  txt << ScreenText(Screen());
+  txt << (logicalText_ ? ReadingText(Screen()) : ScreenText(Screen()));
   if (!txt && error_.empty()) error_ = "cannot write " + base + ".txt";
 }
 

@@ -48,6 +48,8 @@ class HeadlessHost : public Host {
   const std::string& error() const { return error_; }
   uint64_t nowMs() const { return clockMs_; }
   int shotCount() const { return shotIndex_; }
+  // Text shots in logical (reading) order instead of the screen's rows.
+  void WriteLogicalText(bool logical) { logicalText_ = logical; }
   // Keep a copy of the display model at every shot, for tests.
   void KeepShots(bool keep) { keepShots_ = keep; }
   const std::vector<DisplayModel>& shots() const { return keptShots_; }
@@ -67,6 +69,7 @@ class HeadlessHost : public Host {
   int shotIndex_ = 0;
   std::string error_;
   std::vector<std::string> eventLog_;
+  bool logicalText_ = false;
   bool keepShots_ = false;
   std::vector<DisplayModel> keptShots_;
 };
