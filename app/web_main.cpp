@@ -4,9 +4,12 @@
 #include <emscripten.h>
 
 #include <cstdint>
+#include <string>
 
 #include "hosts/web/browser_keys.h"
 #include "hosts/web/web_host.h"
+#include "screen/display.h"
+#include "screen/reading_text.h"
 #include "shell/program.h"
 
 namespace {
@@ -28,6 +31,14 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* trig_frame_rgba() { return g_host.rgba().dat
 EMSCRIPTEN_KEEPALIVE int trig_frame_width() { return g_host.width(); }
 EMSCRIPTEN_KEEPALIVE int trig_frame_height() { return g_host.height(); }
 EMSCRIPTEN_KEEPALIVE double trig_frame_count() { return static_cast<double>(g_host.frameCount()); }
+
+// The screen as it stands, as a reader reads it: UTF-8 lines in logical
+// order, each ending in a newline. Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* trig_reading_text() {
+  static std::string text;
+  text = trig::ReadingText(trig::Screen());
+  return text.c_str();
+}
 
 }  // extern "C"
 

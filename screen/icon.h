@@ -12,6 +12,9 @@ namespace trig {
 
 // The sizes, in pixels, installed in the hicolor icon theme.
 inline constexpr std::array<int, 6> kIconSizes = {16, 32, 48, 64, 128, 256};
+// The sizes the browser build's web app manifest names: the ones browsers
+// ask for to put an app on the home screen.
+inline constexpr std::array<int, 2> kWebIconSizes = {192, 512};
 
 // The four CGA colours the icon is drawn in (0xRRGGBB).
 inline constexpr uint32_t kIconBackground = 0x000000;  // black
@@ -37,7 +40,7 @@ struct IconPoint {
 inline constexpr uint8_t kIconLetterCode = 224;  // α
 
 // The layout is drawn on a grid of 16 x 16 units, so `size` must be a
-// multiple of 16 (every size in kIconSizes is).
+// multiple of 16 (every size in kIconSizes and kWebIconSizes is).
 IconLetterCell IconLetterAt(int size);
 IconPoint IconTriangleInside(int size);
 

@@ -106,6 +106,7 @@ TEST_P(IconAtSize, TriangleIsAClosedOutline) {
 std::string SizeName(const ::testing::TestParamInfo<int>& size) { return std::to_string(size.param) + "px"; }
 
 INSTANTIATE_TEST_SUITE_P(HicolorSizes, IconAtSize, ::testing::ValuesIn(kIconSizes), SizeName);
+INSTANTIATE_TEST_SUITE_P(WebAppSizes, IconAtSize, ::testing::ValuesIn(kWebIconSizes), SizeName);
 
 }  // namespace
 }  // namespace trig

@@ -4,8 +4,10 @@
 #                              any static web server
 #   build-web/site/trig-single.html   everything in one file, for opening
 #                              straight from disk
-# txt.dat comes from the native build (build/), which is made first if it
-# has no txt.dat yet.
+#   build-web/site/sw.js etc.     the service worker, the web app manifest
+#                              and its icons
+# txt.dat and the icons come from the native build (build/), which is made
+# first if it has none yet.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -34,20 +36,22 @@ if [[ -z "${NODE_PATH:-}" ]]; then
   done
 fi
 
-if [[ ! -f build/txt.dat ]]; then
+if [[ ! -f build/txt.dat || ! -f build/icons/web/icon-512.png ]]; then
   if [[ ! -f build/build.ninja && ! -f build/Makefile ]]; then
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   fi
-  cmake --build build --target course_data
+  cmake --build build --target course_data web_icons
 fi
 
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 emcmake cmake -S . -B build-web "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-  -DTRIG_WINDOW=OFF -DTRIG_TESTS=OFF -DTRIG_WEB_TXT_DAT="$PWD/build/txt.dat" >/dev/null
+  -DTRIG_WINDOW=OFF -DTRIG_TESTS=OFF -DTRIG_WEB_TXT_DAT="$PWD/build/txt.dat" \
+  -DTRIG_WEB_ICON_DIR="$PWD/build/icons/web" >/dev/null
 cmake --build build-web
 
-for f in index.html trig.js trig.wasm trig.data trig-single.html; do
+for f in index.html trig.js trig.wasm trig.data trig-single.html manifest.webmanifest \
+         icon-192.png icon-512.png sw.js; do
   [[ -s build-web/site/$f ]] || { echo "web/build.sh: build-web/site/$f was not made" >&2; exit 1; }
 done
 echo "The course for the browser is in build-web/site/"

@@ -13,7 +13,15 @@
 //  - shows the text cursor as a blinking bar laid over the canvas, so the
 //    canvas holds exactly the model's pixels;
 //  - hands keydowns to C++ (trig_key_down), which maps them to PC codes,
-//    and wakes the program when it waits for a key;
+//    and wakes the program when it waits for a key; a tap on the screen,
+//    the key bar's buttons and what is typed into the hidden field (the
+//    phone's own keyboard) go the same way, as the keys they stand for;
+//  - lays out the screen with the help line and the key bar under it
+//    (portrait) or beside it (landscape), whichever leaves it larger;
+//  - keeps a polite live region beside the canvas with the screen's text
+//    in reading order (trig_reading_text), once the screen has settled;
+//  - registers the service worker (web/sw.js) that keeps the course
+//    working offline;
 //  - plays the speaker as a WebAudio square wave, after the key that caused
 //    it has been handled;
 //  - says when the course has ended and offers to start again.
@@ -50,6 +58,7 @@ var trigPage = (function () {
     sounds: [],            // speaker requests: {at, hz}; hz 0 is silence
     audio: [],             // when each request reached WebAudio: {at, hz, state}
     status: null,          // the exit status, once the course has ended
+    readings: [],          // every text the live region was brought up to
   };
 
   // The records above keep their last this many entries.
@@ -67,6 +76,14 @@ var trigPage = (function () {
   const noticeHe = el('notice-he');
   const noticeEn = el('notice-en');
   const again = el('again');
+  const panel = el('panel');
+  const help = el('help');
+  const bar = el('bar');
+  const typing = el('typing');
+  const keyboardButton = el('keyboard');
+  const barToggle = el('bar-toggle');
+  const keysDialog = el('keys');
+  const reading = el('reading');
 
   // The frame at native size, and its whole-number enlargement.
   const native = document.createElement('canvas');
@@ -87,26 +104,83 @@ var trigPage = (function () {
 
   // ---- Presenting ---------------------------------------------------------
 
+  // The smallest key of the bar, in CSS pixels (a thumb needs 44; see
+  // #bar in index.html), and the gaps between keys.
+  const kKeySize = 48;
+  const kGap = 6;
+  // The picture is made a whole number of device pixels per source row
+  // (every row equally tall, no smoothing between rows) when that costs it
+  // no more than this share of its height.
+  const kSnapLoss = 0.1;
+
+  // The largest 4:3 picture inside w x h device pixels.
+  function fit(w, h) {
+    w = Math.max(1, Math.floor(w));
+    h = Math.max(1, Math.floor(h));
+    let ph = Math.min(h, Math.floor(w * 3 / 4));
+    const rows = Math.floor(ph / 200) * 200;
+    if (rows > 0 && rows >= ph * (1 - kSnapLoss)) ph = rows;
+    return { w: Math.min(w, Math.round(ph * 4 / 3)), h: ph };
+  }
+
+  // The height the panel needs when it is `width` CSS pixels wide, in the
+  // layout (below or beside) the body's class says.
+  function panelHeight(width) {
+    panel.style.width = width + 'px';
+    panel.style.height = 'auto';
+    return panel.offsetHeight;
+  }
+
   function layout() {
     dpr = window.devicePixelRatio || 1;
-    const ow = Math.max(1, Math.round(window.innerWidth * dpr));
-    const oh = Math.max(1, Math.round(window.innerHeight * dpr));
-    let w, h;
-    if (ow * 3 >= oh * 4) {
-      h = oh;
-      w = Math.min(ow, Math.round(oh * 4 / 3));
+    const W = window.innerWidth;
+    const H = window.innerHeight;
+    const barOn = document.body.classList.contains('bar-on');
+
+    // Below: the panel under the picture, the full width.
+    document.body.classList.remove('beside');
+    const belowPanel = panelHeight(W);
+    const below = fit(W * dpr, (H - belowPanel) * dpr);
+    // Beside: the panel on the right, five keys wide with the bar, a
+    // column of text without it.
+    document.body.classList.add('beside');
+    const besideMin = barOn ? 5 * kKeySize + 6 * kGap : 200;
+    const beside = fit((W - besideMin) * dpr, H * dpr);
+    const besideFits = panelHeight(Math.max(besideMin, W - beside.w / dpr)) <= H;
+    const useBeside = besideFits && beside.h > below.h;
+    document.body.classList.toggle('beside', useBeside);
+
+    const ow = Math.round(W * dpr);
+    const oh = Math.round(H * dpr);
+    const pic = useBeside ? beside : below;
+    let x, y;
+    let p;  // the panel, in CSS pixels
+    if (useBeside) {
+      x = 0;
+      y = Math.floor((oh - pic.h) / 2);
+      p = { left: pic.w / dpr, top: 0, width: W - pic.w / dpr, height: H };
     } else {
-      w = ow;
-      h = Math.min(oh, Math.round(ow * 3 / 4));
+      x = Math.floor((ow - pic.w) / 2);
+      // With the bar the picture goes to the top and the bar to the
+      // bottom, within reach of a thumb; without it the picture and the
+      // help line under it are centred together.
+      y = barOn ? 0 : Math.max(0, Math.floor((oh - pic.h - belowPanel * dpr) / 2));
+      const top = (y + pic.h) / dpr;
+      p = { left: 0, top: top, width: W, height: barOn ? H - top : belowPanel };
     }
+    panel.style.left = p.left + 'px';
+    panel.style.top = p.top + 'px';
+    panel.style.width = p.width + 'px';
+    panel.style.height = p.height + 'px';
+
     // Whole device pixels from the corner, so the canvas is not resampled.
-    rect = { x: Math.floor((ow - w) / 2), y: Math.floor((oh - h) / 2), w: w, h: h };
-    view.width = w;
-    view.height = h;
-    view.style.left = rect.x / dpr + 'px';
-    view.style.top = rect.y / dpr + 'px';
-    view.style.width = w / dpr + 'px';
-    view.style.height = h / dpr + 'px';
+    rect = { x: x, y: y, w: pic.w, h: pic.h };
+    view.width = pic.w;
+    view.height = pic.h;
+    view.style.left = x / dpr + 'px';
+    view.style.top = y / dpr + 'px';
+    view.style.width = pic.w / dpr + 'px';
+    view.style.height = pic.h / dpr + 'px';
     compose();
     placeCursor();
   }
@@ -232,26 +306,132 @@ var trigPage = (function () {
 
   // ---- Keys ---------------------------------------------------------------
 
-  function onKeyDown(e) {
-    if (page.state === 'loading' || page.state === 'done' || page.state === 'failed') return;
-    if (e.isComposing) return;
-    const at = performance.now();
-    const mods = (e.ctrlKey ? 1 : 0) | (e.altKey ? 2 : 0) | (e.shiftKey ? 4 : 0) |
-                 (e.getModifierState && e.getModifierState('AltGraph') ? 8 : 0);
-    const result = Module.ccall('trig_key_down', 'number', ['string', 'string', 'number'],
-                                [e.key, e.code, mods]);
-    if (result === kIgnored) return;
-    e.preventDefault();
+  const kMeta = 16;
+
+  // The key's names go to C++ as C strings on its stack. (Module.ccall does
+  // not do here: called while the program is suspended in a wait, it hands
+  // back a promise instead of the result, and keeps its stack space until
+  // the program ends.)
+  function keyDown(key, code, mods) {
+    const sp = stackSave();
+    try {
+      const cString = (s) => {
+        const size = lengthBytesUTF8(s) + 1;
+        const p = stackAlloc(size);
+        stringToUTF8(s, p, size);
+        return p;
+      };
+      return Module._trig_key_down(cString(key), cString(code), mods);
+    } finally {
+      stackRestore(sp);
+    }
+  }
+
+  // Hands one key to C++ as the browser names it; returns its KeyResult.
+  function deliver(key, code, mods, at) {
+    const result = keyDown(key, code, mods);
+    if (result === kIgnored) return result;
     if (result === kFullscreen) {
       toggleFullscreen();
-      return;
+      return result;
     }
     page.keysTaken++;
     // Timed only when the program is waiting for it, not queued behind a pause.
     if (keyAt === null && page.state === 'key') keyAt = at;
     if (wakeForKey !== null) wakeForKey();
     if (result !== kBreak) queueAudioSetup();
+    return result;
   }
+
+  function running() {
+    return page.state !== 'loading' && page.state !== 'done' && page.state !== 'failed';
+  }
+
+  function onKeyDown(e) {
+    if (!running() || keysDialog.open) return;
+    if (e.isComposing) return;
+    const at = performance.now();
+    const mods = (e.ctrlKey ? 1 : 0) | (e.altKey ? 2 : 0) | (e.shiftKey ? 4 : 0) |
+                 (e.getModifierState && e.getModifierState('AltGraph') ? 8 : 0) |
+                 (e.metaKey ? kMeta : 0);
+    if (deliver(e.key, e.code, mods, at) !== kIgnored) e.preventDefault();
+  }
+
+  // What the phone's keyboard typed into the hidden field: each character
+  // is a key of its own, as the PC's keyboard would type it; the field is
+  // emptied at once.
+  function onTyped() {
+    const text = typing.value;
+    typing.value = '';
+    if (!running() || keysDialog.open) return;
+    const at = performance.now();
+    for (const ch of text) deliver(ch, '', 0, at);
+  }
+
+  typing.addEventListener('input', (e) => {
+    if (!e.isComposing) onTyped();
+  });
+  typing.addEventListener('compositionend', onTyped);
+  // A phone keyboard's backspace on the empty field deletes nothing, so it
+  // comes only as this request.
+  typing.addEventListener('beforeinput', (e) => {
+    if (e.inputType === 'deleteContentBackward' && running()) {
+      e.preventDefault();
+      deliver('Backspace', 'Backspace', 0, performance.now());
+    }
+  });
+  typing.addEventListener('focus', () => keyboardButton.setAttribute('aria-pressed', 'true'));
+  typing.addEventListener('blur', () => keyboardButton.setAttribute('aria-pressed', 'false'));
+  keyboardButton.addEventListener('click', () => {
+    if (document.activeElement === typing) {
+      typing.blur();
+    } else {
+      typing.focus();
+    }
+  });
+
+  // Touching the screen or a key keeps the focus where it is, so that the
+  // phone's keyboard stays open while the bar is used.
+  for (const target of [view, bar, el('tools')]) {
+    target.addEventListener('pointerdown', (e) => {
+      if (e.target !== keyboardButton) e.preventDefault();
+    });
+  }
+
+  // A tap on the screen is ENTER; a long press or a drag is not.
+  const kTapMs = 500;
+  const kTapMove = 12;
+  let tapStart = null;
+  view.addEventListener('pointerdown', (e) => {
+    tapStart = e.isPrimary ? { x: e.clientX, y: e.clientY, at: performance.now() } : null;
+  });
+  view.addEventListener('pointerup', (e) => {
+    const start = tapStart;
+    tapStart = null;
+    if (start === null || !running() || !e.isPrimary) return;
+    const at = performance.now();
+    if (at - start.at > kTapMs || Math.hypot(e.clientX - start.x, e.clientY - start.y) > kTapMove) return;
+    deliver('Enter', 'Enter', 0, at);
+  });
+  view.addEventListener('pointercancel', () => { tapStart = null; });
+  window.addEventListener('contextmenu', (e) => {
+    if (!keysDialog.contains(e.target)) e.preventDefault();
+  });
+
+  bar.addEventListener('click', (e) => {
+    const button = e.target.closest('button[data-key]');
+    if (button === null || !running()) return;
+    deliver(button.dataset.key, button.dataset.code, 0, performance.now());
+  });
+
+  // The bar shows by itself where the pointer is a finger.
+  function showBar(on) {
+    document.body.classList.toggle('bar-on', on);
+    barToggle.setAttribute('aria-pressed', on ? 'true' : 'false');
+    layout();
+  }
+  barToggle.addEventListener('click', () => showBar(!document.body.classList.contains('bar-on')));
+  el('help-open').addEventListener('click', () => keysDialog.showModal());
 
   function toggleFullscreen() {
     if (document.fullscreenElement) {
@@ -265,7 +445,57 @@ var trigPage = (function () {
   window.addEventListener('pointerdown', ensureAudio);
   window.addEventListener('resize', layout);
   again.addEventListener('click', () => location.reload());
-  layout();
+  showBar(window.matchMedia('(pointer: coarse)').matches);
+
+  // ---- What a screen reader reads -------------------------------------------
+
+  // The live region is brought up to date once no new frame has come for
+  // this long, so that an animation or a line being typed is not read out
+  // frame by frame.
+  const kSettleMs = 300;
+  let settleTimer = null;
+  page.readingUpdates = 0;  // how often the live region was brought up to date
+
+  // One paragraph per line; only the lines that changed are replaced, so
+  // that a screen reader reads out what is new, not the whole screen again.
+  function updateReading() {
+    settleTimer = null;
+    const text = UTF8ToString(Module._trig_reading_text());
+    const lines = text.split('\n').filter((l) => l.length > 0);
+    const nodes = reading.children;
+    for (let i = 0; i < lines.length; ++i) {
+      if (i < nodes.length) {
+        if (nodes[i].textContent !== lines[i]) nodes[i].textContent = lines[i];
+      } else {
+        const p = document.createElement('p');
+        p.textContent = lines[i];
+        reading.appendChild(p);
+      }
+    }
+    while (nodes.length > lines.length) reading.removeChild(reading.lastChild);
+    page.readingUpdates++;
+    remember(page.readings, text);
+  }
+
+  function screenChanged() {
+    if (settleTimer !== null) clearTimeout(settleTimer);
+    settleTimer = setTimeout(updateReading, kSettleMs);
+  }
+
+  // ---- Offline ----------------------------------------------------------
+
+  // The served page (trig.js a file of its own) keeps every file of the
+  // site in a service worker's cache. A new build's worker takes over on
+  // the next visit; if the student has not pressed a key yet, the page is
+  // reloaded at once to show the new version.
+  if ('serviceWorker' in navigator && location.protocol !== 'file:' &&
+      document.currentScript && document.currentScript.src) {
+    const hadWorker = navigator.serviceWorker.controller !== null;
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (hadWorker && page.keysTaken === 0) location.reload();
+    });
+    navigator.serviceWorker.register('sw.js').catch(() => {});
+  }
 
   // ---- Called from C++ ----------------------------------------------------
 
@@ -280,6 +510,7 @@ var trigPage = (function () {
       nativeImage.data.set(pixels);
       nativeCtx.putImageData(nativeImage, 0, 0);
       compose();
+      screenChanged();
       page.frames = frame;
       if (page.firstFrameAt === null) {
         page.firstFrameAt = performance.now();
@@ -347,6 +578,11 @@ var trigPage = (function () {
     }
     return btoa(s);
   }
+
+  // The screen's text in reading order as C++ gives it now, for tests.
+  page.readingText = function () {
+    return UTF8ToString(Module._trig_reading_text());
+  };
 
   // The native-size frame on the canvas, as base64 RGBA, for tests.
   page.nativePixels = function () {

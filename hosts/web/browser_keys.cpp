@@ -60,8 +60,11 @@ KeyResult HandleBrowserKey(std::string_view key, std::string_view code, unsigned
   m.ctrl = (mods & web_mod::kCtrl) != 0 && !altGraph;
   m.alt = (mods & web_mod::kAlt) != 0 && !altGraph;
   m.shift = (mods & web_mod::kShift) != 0;
+  if ((mods & web_mod::kMeta) != 0) return KeyResult::kIgnored;
 
   std::optional<PcKey> named = NamedKey(key);
+  // F5 is the browser's reload; the course reads no F5.
+  if (named == PcKey::kF5) return KeyResult::kIgnored;
   // Ctrl+Break may also come by the key's place (code), whatever it is named.
   if (m.ctrl && (code == "Pause" || code == "ScrollLock")) named = PcKey::kPause;
   if (named) return PressKey(*named, m);
@@ -73,7 +76,12 @@ KeyResult HandleBrowserKey(std::string_view key, std::string_view code, unsigned
     // reload without cache).
     if (m.ctrl && m.shift) return KeyResult::kIgnored;
     if (code.size() == 4 && code.substr(0, 3) == "Key" && code[3] >= 'A' && code[3] <= 'Z') {
-      return PressLetterKey(static_cast<char>(code[3] - 'A' + 'a'), m);
+      const char letter = static_cast<char>(code[3] - 'A' + 'a');
+      // Of the Ctrl letters the course reads only the line input's; the
+      // rest stay the browser's (reload, new tab, print, ...).
+      const bool lineInputKey = letter == 'a' || letter == 'd' || letter == 'f' || letter == 's';
+      if (m.ctrl && !m.alt && !lineInputKey) return KeyResult::kIgnored;
+      return PressLetterKey(letter, m);
     }
     return KeyResult::kIgnored;
   }

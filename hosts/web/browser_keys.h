@@ -16,10 +16,14 @@ inline constexpr unsigned kCtrl = 1;
 inline constexpr unsigned kAlt = 2;
 inline constexpr unsigned kShift = 4;
 inline constexpr unsigned kAltGraph = 8;
+inline constexpr unsigned kMeta = 16;  // Cmd on a Mac, the Windows key elsewhere
 }  // namespace web_mod
 
 // Hands a browser keydown (KeyboardEvent.key and .code, web_mod bits) to
 // the PC key rules. The page calls preventDefault for all but kIgnored.
+// The browser keeps its own keys: F5, F11 and F12, every Cmd combination,
+// and the Ctrl combinations the course has no use for (all but the line
+// input's Ctrl+A, D, F and S), so reload, zoom and the rest work as usual.
 KeyResult HandleBrowserKey(std::string_view key, std::string_view code, unsigned mods);
 
 }  // namespace trig

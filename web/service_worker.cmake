@@ -1,0 +1,22 @@
+# Writes SITE/sw.js from TEMPLATE: the list of the site's FILES (and the
+# site's own address, which is index.html too) and a version that is the
+# digest of all of them.
+#   cmake -DSITE=DIR -DFILES=a,b,c -DTEMPLATE=sw.js -P service_worker.cmake
+string(REPLACE "," ";" FILES "${FILES}")
+set(digests "")
+set(list "'./'")
+foreach(f IN LISTS FILES)
+  if(NOT EXISTS "${SITE}/${f}")
+    message(FATAL_ERROR "service_worker.cmake: ${SITE}/${f} does not exist")
+  endif()
+  file(SHA256 "${SITE}/${f}" d)
+  string(APPEND digests "${f} ${d}\n")
+  string(APPEND list ", '${f}'")
+endforeach()
+file(READ "${TEMPLATE}" template)
+string(SHA256 version "${digests}${template}")
+string(SUBSTRING "${version}" 0 16 TRIG_SITE_VERSION)
+set(TRIG_SITE_FILES "${list}")
+string(CONFIGURE "${template}" worker @ONLY)
+file(WRITE "${SITE}/sw.js.tmp" "${worker}")
+file(RENAME "${SITE}/sw.js.tmp" "${SITE}/sw.js")
