@@ -1,7 +1,10 @@
 // The course in a browser, end to end: Debian's Chromium, driven by
 // playwright-core, types the same keys as a headless-mode run of the native
 // program and must show the same screens, pixel for pixel at native size,
-// and request the same beep.
+// and request the same beep. On a phone's viewport with touch, taps and the
+// key bar must do what the PC's keys do; the page must work offline once
+// loaded, keep the browser's own keys, and give a screen reader the
+// screen's text in reading order.
 //
 //   node browser_test.js BUILD_DIR SITE_DIR
 // BUILD_DIR is the native build (its trig makes the reference shots),
@@ -154,10 +157,15 @@ function median(xs) {
 // ---- The server and the browser -------------------------------------------
 
 const kTypes = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript',
-                 '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
+                 '.wasm': 'application/wasm', '.data': 'application/octet-stream',
+                 '.webmanifest': 'application/manifest+json', '.png': 'image/png' };
 
+// A static server of `root` on loopback; `server.requests` counts what it
+// was asked for.
 function serve(root) {
   const server = http.createServer((req, res) => {
+    server.requests++;
+    server.asked.push(req.url);
     const name = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
     const file = path.join(root, path.normalize(name === '/' ? '/index.html' : name));
     if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
@@ -168,6 +176,8 @@ function serve(root) {
                          'Cache-Control': 'no-store' });
     fs.createReadStream(file).pipe(res);
   });
+  server.requests = 0;
+  server.asked = [];
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
@@ -324,4 +334,383 @@ test('the single-file page works opened from disk, and ESC ends the course', asy
   } finally {
     await context.close();
   }
+});
+
+// ---- On a phone -------------------------------------------------------------
+
+// A phone of 393 x 851 CSS pixels (2.75 device pixels each), touch only.
+function phoneContext(landscape = false) {
+  return browser.newContext({
+    viewport: landscape ? { width: 851, height: 393 } : { width: 393, height: 851 },
+    deviceScaleFactor: 2.75, isMobile: true, hasTouch: true,
+  });
+}
+
+// A touch on `selector`, as one key the program waits for.
+async function tapKey(page, selector) {
+  await typeKey(page, () => page.locator(selector).tap());
+}
+
+async function tapKeys(page, keys) {
+  for (const k of keys) await tapKey(page, `#bar button[data-key="${k}"]`);
+}
+
+// Boxes of the page's parts, in CSS pixels.
+async function boxes(page) {
+  return page.evaluate(() => {
+    const box = (id) => {
+      const r = document.getElementById(id).getBoundingClientRect();
+      return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
+    };
+    return { view: box('view'), panel: box('panel'), bar: box('bar'), width: innerWidth, height: innerHeight,
+             keys: [...document.querySelectorAll('#bar button, #tools button')].map((b) => {
+               const r = b.getBoundingClientRect();
+               return { key: b.textContent, width: r.width, height: r.height, bottom: r.bottom, right: r.right };
+             }) };
+  });
+}
+
+function assertLaidOut(b, what) {
+  const v = b.view;
+  assert.ok(Math.abs(v.width * 3 - v.height * 4) <= 4, `${what}: the screen is ${v.width} x ${v.height}, not 4:3`);
+  assert.ok(v.left >= 0 && v.top >= 0 && v.right <= b.width + 0.5 && v.bottom <= b.height + 0.5,
+            `${what}: the screen leaves the viewport`);
+  for (const k of b.keys) {
+    assert.ok(k.width >= 44 && k.height >= 44, `${what}: the key ${k.key} is ${k.width} x ${k.height}`);
+    assert.ok(k.bottom <= b.height + 0.5 && k.right <= b.width + 0.5, `${what}: the key ${k.key} is off the screen`);
+  }
+  const p = b.panel;
+  const overlap = Math.min(v.right, p.right) - Math.max(v.left, p.left) > 1 &&
+                  Math.min(v.bottom, p.bottom) - Math.max(v.top, p.top) > 1;
+  assert.ok(!overlap, `${what}: the panel covers the screen`);
+}
+
+async function assertNoScrolling(page, what) {
+  const s = await page.evaluate(() => ({ x: scrollX, y: scrollY, w: document.documentElement.scrollWidth,
+                                         h: document.documentElement.scrollHeight, iw: innerWidth, ih: innerHeight,
+                                         scale: visualViewport.scale }));
+  assert.ok(s.x === 0 && s.y === 0 && s.w <= s.iw && s.h <= s.ih && s.scale === 1,
+            `${what}: the page scrolls or zooms: ${JSON.stringify(s)}`);
+}
+
+test('on a phone, taps and the key bar take a student to a course page, through a drill and out', async () => {
+  const context = await phoneContext();
+  try {
+    const { page, problems } = await openCourse(context, baseUrl);
+    // The bar shows by itself on a touch screen, under the screen, which
+    // fills the width at the top.
+    assert.ok(await page.isVisible('#bar'), 'the key bar is shown on a touch screen');
+    const b = await boxes(page);
+    assertLaidOut(b, 'portrait');
+    assert.ok(b.view.top === 0 && b.view.width >= 0.95 * b.width, `the screen is ${JSON.stringify(b.view)}`);
+    assert.ok(b.bar.top >= b.view.bottom, 'the bar is under the screen');
+
+    // A tap on the screen is ENTER: the description gives way to the menu.
+    await tapKey(page, '#view');
+    await assertScreenIs(page, headless('<enter>').image, 'the main menu after a tap');
+    await tapKeys(page, ['1', '3', '2', '5', 'Enter']);
+    await assertScreenIs(page, headless('<enter>1325<enter>').image, 'page 25');
+    // Out of the pages, and by number to the drill of page 31.
+    await tapKeys(page, ['0', '3', '3', '1']);
+    await tapKey(page, '#view');
+    let keys = '<enter>1325<enter>0331<enter>';
+    await assertScreenIs(page, headless(keys).image, 'the drill of page 31');
+    // Its first question is a = c·sin 24° with c = 80: 32.54.
+    const readingsBefore = await page.evaluate(() => trigPage.readings.length);
+    await tapKeys(page, ['3', '2', '.', '5', '4', 'Enter']);
+    keys += '32.54<enter>';
+    await assertScreenIs(page, headless(keys).image, 'the prompt after the right answer');
+    // The verdict stood on the screen through its pause, long enough for
+    // the live region to say it.
+    const said = await page.evaluate((n) => trigPage.readings.slice(n), readingsBefore);
+    assert.ok(said.some((t) => /32\.54.* נכון\n/.test(t) && t.includes('ציון:100')),
+              `the live region never said the verdict:\n${said.join('\n--\n')}`);
+    // ENTER leaves the drill; 0 the pages, 9 the section, ESC the course.
+    await tapKey(page, '#view');
+    await tapKeys(page, ['0', '9', 'Escape']);
+    keys += '<enter>09<esc>';
+    const end = headless(keys);
+    assert.equal(end.status, 0, 'the headless run of the same keys ends the course');
+    assert.equal(await page.evaluate(() => trigPage.status), end.status);
+    await assertScreenIs(page, end.image, 'after ESC');
+    await assertNoScrolling(page, 'portrait');
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('on a phone, the phone keyboard types a Hebrew letter and the page neither scrolls nor zooms', async () => {
+  const context = await phoneContext();
+  try {
+    const { page, problems } = await openCourse(context, baseUrl);
+    await tapKey(page, '#view');
+    await tapKeys(page, ['1', '3']);
+    // The keyboard button focuses the hidden field; the phone's keyboard
+    // types into it as an input method does, with no key events.
+    await page.locator('#keyboard').tap();
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'typing');
+    assert.equal(await page.getAttribute('#keyboard', 'aria-pressed'), 'true');
+    const cdp = await context.newCDPSession(page);
+    await typeKey(page, () => cdp.send('Input.insertText', { text: 'ש' }));
+    await assertScreenIs(page, headless('<enter>13ש').image, 'shin typed on the phone keyboard');
+    assert.equal(await page.inputValue('#typing'), '', 'nothing stays in the field');
+    // The bar's keys leave the phone keyboard open.
+    await tapKeys(page, ['Backspace']);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'typing');
+    await assertScreenIs(page, headless('<enter>13ש<bksp>').image, 'after backspace');
+
+    // A swipe across the help line scrolls nothing.
+    const help = await page.locator('#help').boundingBox();
+    await cdp.send('Input.synthesizeScrollGesture', { x: help.x + help.width / 2, y: help.y + help.height / 2,
+                                                       yDistance: -400, xDistance: -200,
+                                                       gestureSourceType: 'touch', speed: 2000 });
+    await page.waitForTimeout(200);
+    await assertNoScrolling(page, 'after a swipe');
+    await cdp.detach();
+    // A double tap does not zoom and a long press selects nothing, on the
+    // screen, the keys and the help line alike.
+    const styles = await page.evaluate(() => ['view', 'bar', 'help', 'keyboard'].map((id) => {
+      const node = id === 'bar' ? document.querySelector('#bar button') : document.getElementById(id);
+      const st = getComputedStyle(node);
+      return { id, touch: st.touchAction, select: st.userSelect || st.webkitUserSelect };
+    }));
+    for (const st of styles) {
+      assert.equal(st.touch, 'manipulation', `a double tap zooms on #${st.id}`);
+      assert.equal(st.select, 'none', `a long press selects on #${st.id}`);
+    }
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('on a phone held sideways, the bar stands beside the screen', async () => {
+  const context = await phoneContext(true);
+  try {
+    const { page, problems } = await openCourse(context, baseUrl);
+    const b = await boxes(page);
+    assertLaidOut(b, 'landscape');
+    assert.ok(b.bar.left >= b.view.right, 'the bar is beside the screen');
+    assert.ok(b.view.height >= 0.9 * b.height, `the screen is ${b.view.height} of ${b.height} tall`);
+    await tapKey(page, '#view');
+    await tapKeys(page, ['2']);
+    await assertScreenIs(page, headless('<enter>2').image, 'the menu of Section II');
+    await assertNoScrolling(page, 'landscape');
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+// ---- The browser's keys -------------------------------------------------------
+
+test('the browser keeps its own keys; the course keeps its own', async () => {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  try {
+    const { page, problems } = await openCourse(context, baseUrl);
+    // The bar is hidden where the pointer is a mouse, and can be shown.
+    assert.ok(!(await page.isVisible('#bar')), 'the key bar is hidden on a desktop');
+    await page.click('#bar-toggle');
+    assert.ok(await page.isVisible('#bar'), 'the key bar is shown when asked for');
+    assertLaidOut(await boxes(page), 'desktop with the bar');
+    await page.click('#bar-toggle');
+    // Keys pressed for real; a listener after the page's sees whether it
+    // kept the browser's default.
+    await page.evaluate(() => {
+      window.seen = [];
+      window.addEventListener('keydown', (e) => window.seen.push({ key: e.key, prevented: e.defaultPrevented }));
+    });
+    const browserKeys = ['F5', 'Control+r', 'Control+Shift+r', 'Meta+r', 'Control+Equal', 'Control+Minus',
+                         'Control+0', 'F11', 'F12', 'Control+t', 'Control+p'];
+    const before = await page.evaluate(() => trigPage.keysTaken);
+    for (const k of browserKeys) await page.keyboard.press(k);
+    const seen = await page.evaluate(() => window.seen);
+    assert.equal(seen.filter((e) => !e.prevented).length, seen.length,
+                 `keys taken from the browser: ${JSON.stringify(seen.filter((e) => e.prevented))}`);
+    assert.equal(await page.evaluate(() => trigPage.keysTaken), before, 'a browser key reached the course');
+    // The line input's Ctrl keys are the course's: at the page-number
+    // prompt, 7 then Ctrl+S deletes it again, and 5 stays.
+    await typeKeys(page, ['x', '1', '3', '7', 'Control+s', '5']);
+    await assertScreenIs(page, headless('x137<ctrl-s>5').image, 'Ctrl+S at the page-number prompt');
+    const taken = await page.evaluate(() => window.seen.slice(-4));
+    assert.deepEqual(taken.map((e) => [e.key, e.prevented]),
+                     [['7', true], ['Control', false], ['s', true], ['5', true]]);
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+// ---- Offline ----------------------------------------------------------------
+
+// Until the service worker controls the page.
+async function waitForWorker(page) {
+  await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    if (navigator.serviceWorker.controller === null) {
+      await new Promise((resolve) => navigator.serviceWorker.addEventListener('controllerchange', resolve));
+    }
+  });
+}
+
+test('after one visit the course opens with the network cut off, and a new build replaces the old', async () => {
+  // A copy of the site, so that a new build can be put in its place.
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'trig-site-'));
+  fs.cpSync(siteDir, copy, { recursive: true });
+  const own = await serve(copy);
+  const url = `http://127.0.0.1:${own.address().port}/`;
+  const context = await phoneContext();
+  try {
+    const { page, problems } = await openCourse(context, url);
+    const manifest = await page.evaluate(async () => {
+      const link = document.querySelector('link[rel="manifest"]');
+      return (await fetch(link.href)).json();
+    });
+    assert.equal(manifest.display, 'standalone');
+    assert.equal(manifest.dir, 'rtl');
+    assert.equal(manifest.lang, 'he');
+    assert.match(manifest.name, /טריגונומטריה/);
+    assert.match(manifest.name, /Trigonometry/);
+    assert.deepEqual(manifest.icons.map((i) => i.sizes), ['192x192', '512x512']);
+    for (const icon of manifest.icons) {
+      const png = readPng(path.join(copy, icon.src));
+      assert.equal(`${png.width}x${png.height}`, icon.sizes, `${icon.src}`);
+    }
+    await waitForWorker(page);
+
+    await context.setOffline(true);
+    const asked = own.requests;
+    await page.reload();
+    await page.waitForFunction(() => window.trigPage && trigPage.firstFrameAt !== null && trigPage.state === 'key',
+                               null, { timeout: 30000, polling: 10 });
+    await assertScreenIs(page, headless('').image, 'the course description, offline');
+    await tapKey(page, '#view');
+    await assertScreenIs(page, headless('<enter>').image, 'the main menu, offline');
+    // Only the browser's own look for a new worker script, which Chromium's
+    // offline emulation does not cover, may reach the server.
+    assert.deepEqual(own.asked.slice(asked).filter((u) => u !== '/sw.js'), [],
+                     'the offline reload reached the server');
+    await context.setOffline(false);
+
+    // A new build: another page and another worker. On the next visit the
+    // new worker takes over and the page shows the new build at once.
+    const index = path.join(copy, 'index.html');
+    fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('<title>', '<title>new build · '));
+    const sw = path.join(copy, 'sw.js');
+    fs.writeFileSync(sw, fs.readFileSync(sw, 'utf8').replace(/const kVersion = '[^']*'/, "const kVersion = 'new'"));
+    await page.goto(url);
+    await page.waitForFunction(() => document.title.startsWith('new build'), null, { timeout: 30000, polling: 50 });
+    const caches = await page.evaluate(async () => (await caches.keys()).filter((k) => k.startsWith('trig ')));
+    assert.equal(caches.length, 1, `the old build's cache is still there: ${caches}`);
+    assert.ok(caches[0].endsWith(' new'), caches[0]);
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+    own.close();
+    fs.rmSync(copy, { recursive: true, force: true });
+  }
+});
+
+// ---- What a screen reader gets ------------------------------------------------
+
+// The lines of a course page's source as they are read: placeholders stand
+// for their marks, the look-alikes of the minute mark for the back quote,
+// blanks as one. Lines written `ltr` with Hebrew in them only place their
+// pieces and are left out.
+function sourceReading(section, pageNumber) {
+  const file = path.join(__dirname, '../../course', `section${section}`,
+                         `page${String(pageNumber).padStart(2, '0')}.txt`);
+  const lines = [];
+  for (const raw of fs.readFileSync(file, 'utf8').split('\n')) {
+    const m = raw.match(/^\s*\d+(?:\s+at\s+\d+)?(\s+ltr)?\s*\| (.*)$/);
+    if (!m) continue;
+    const text = m[2].replace(/[{}]/g, '').replace(/[′׳’]/g, '`').replace(/״/g, '"')
+                     .replace(/ +/g, ' ').trim();
+    if (m[1] && /[\u05d0-\u05ea]/.test(text)) continue;
+    lines.push(text);
+  }
+  return lines;
+}
+
+// The live region's lines, as the browser's accessibility tree has them.
+async function liveRegionLines(page) {
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+    const { root } = await cdp.send('DOM.getDocument');
+    const { nodeId } = await cdp.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#reading' });
+    const { node } = await cdp.send('DOM.describeNode', { nodeId });
+    const byId = new Map(nodes.map((n) => [n.nodeId, n]));
+    const region = nodes.find((n) => n.backendDOMNodeId === node.backendNodeId);
+    assert.ok(region, 'the live region is in the accessibility tree');
+    const live = (region.properties || []).find((p) => p.name === 'live');
+    assert.equal(live && live.value.value, 'polite', 'the region is a polite live region');
+    const text = (n) => n.role.value === 'StaticText' ? n.name.value
+                                                       : (n.childIds || []).map((c) => text(byId.get(c))).join('');
+    return (region.childIds || []).map((c) => byId.get(c)).filter((n) => n.role.value === 'paragraph').map(text);
+  } finally {
+    await cdp.detach();
+  }
+}
+
+// Until the live region holds `line`.
+async function waitForReading(page, line) {
+  await page.waitForFunction(
+      (l) => [...document.querySelectorAll('#reading p')].some((p) => p.textContent === l), line,
+      { timeout: 10000, polling: 20 });
+}
+
+test('a screen reader gets the main menu and the course pages in reading order', async () => {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  try {
+    const { page, problems } = await openCourse(context, baseUrl);
+    const image = await page.evaluate(() => {
+      const v = document.getElementById('view');
+      return { role: v.getAttribute('role'), label: v.getAttribute('aria-label') };
+    });
+    assert.equal(image.role, 'img');
+    assert.match(image.label, /מסך/);
+
+    await typeKeys(page, ['x']);
+    await waitForReading(page, 'הקש ESC ליציאה');
+    assert.deepEqual(await liveRegionLines(page), [
+      'הקורס בנוי מ-2 חלקים נפרדים.',
+      '1. טריגונומטריה חלק א` - הקש 1',
+      '2. טריגונומטריה חלק ב` - הקש 2',
+      'הקש ESC ליציאה',
+    ]);
+
+    for (const [section, pageNumber, keys] of [[1, 25, ['1', '3', '2', '5', 'Enter']],
+                                               [2, 50, ['0', '9', '2', '3', '5', '0', 'Enter']]]) {
+      await typeKeys(page, keys);
+      await waitForReading(page, `דף:${pageNumber} פרק:`);
+      const lines = await liveRegionLines(page);
+      assert.equal(lines[lines.length - 1], 'ENTER להמשך, 1 לדף הקודם, 0 ליציאה:');
+      // Each line of the source, in order, at the start of a line of the
+      // region (a figure's labels on the same row come after it).
+      let at = 0;
+      for (const want of sourceReading(section, pageNumber)) {
+        while (at < lines.length && !lines[at].startsWith(want)) ++at;
+        assert.ok(at < lines.length, `page ${pageNumber}: "${want}" is not read in its place:\n${lines.join('\n')}`);
+      }
+    }
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+// ---- Size ---------------------------------------------------------------------
+
+test('what the site weighs', () => {
+  const zlib = require('node:zlib');
+  const served = ['index.html', 'trig.js', 'trig.wasm', 'trig.data', 'manifest.webmanifest', 'icon-192.png',
+                  'icon-512.png', 'sw.js'];
+  const gz = (f) => zlib.gzipSync(fs.readFileSync(path.join(siteDir, f)), { level: 9 }).length;
+  figures.siteGzipBytes = served.reduce((sum, f) => sum + gz(f), 0);
+  figures.singleFileGzipBytes = gz('trig-single.html');
+  // The whole course stays well under what a slow phone line loads in a
+  // few seconds.
+  assert.ok(figures.siteGzipBytes < 200 * 1024, `${figures.siteGzipBytes} bytes gzipped`);
 });
