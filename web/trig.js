@@ -380,8 +380,15 @@ var trigPage = (function () {
       deliver('Backspace', 'Backspace', 0, performance.now());
     }
   });
-  typing.addEventListener('focus', () => keyboardButton.setAttribute('aria-pressed', 'true'));
-  typing.addEventListener('blur', () => keyboardButton.setAttribute('aria-pressed', 'false'));
+  // While the phone's keyboard is up it takes half the screen: the help
+  // line gives way, so that the course's screen stays as large as it can.
+  function typingShown(on) {
+    keyboardButton.setAttribute('aria-pressed', on ? 'true' : 'false');
+    document.body.classList.toggle('typing', on);
+    layout();
+  }
+  typing.addEventListener('focus', () => typingShown(true));
+  typing.addEventListener('blur', () => typingShown(false));
   keyboardButton.addEventListener('click', () => {
     if (document.activeElement === typing) {
       typing.blur();

@@ -451,6 +451,13 @@ test('on a phone, the phone keyboard types a Hebrew letter and the page neither 
     await page.locator('#keyboard').tap();
     assert.equal(await page.evaluate(() => document.activeElement.id), 'typing');
     assert.equal(await page.getAttribute('#keyboard', 'aria-pressed'), 'true');
+    // The phone's keyboard takes half the viewport: the screen, the bar and
+    // the buttons still fit in what is left.
+    const resized = page.evaluate(() => new Promise((r) => addEventListener('resize', r, { once: true })));
+    await page.setViewportSize({ width: 393, height: 480 });
+    await resized;
+    assertLaidOut(await boxes(page), 'with the phone keyboard up');
+    assert.ok(!(await page.isVisible('#help')), 'the help line gives way to the keyboard');
     const cdp = await context.newCDPSession(page);
     await typeKey(page, () => cdp.send('Input.insertText', { text: 'ש' }));
     await assertScreenIs(page, headless('<enter>13ש').image, 'shin typed on the phone keyboard');
@@ -460,9 +467,9 @@ test('on a phone, the phone keyboard types a Hebrew letter and the page neither 
     assert.equal(await page.evaluate(() => document.activeElement.id), 'typing');
     await assertScreenIs(page, headless('<enter>13ש<bksp>').image, 'after backspace');
 
-    // A swipe across the help line scrolls nothing.
-    const help = await page.locator('#help').boundingBox();
-    await cdp.send('Input.synthesizeScrollGesture', { x: help.x + help.width / 2, y: help.y + help.height / 2,
+    // A swipe across the panel scrolls nothing.
+    const panel = await page.locator('#tools').boundingBox();
+    await cdp.send('Input.synthesizeScrollGesture', { x: panel.x + 10, y: panel.y + panel.height / 2,
                                                        yDistance: -400, xDistance: -200,
                                                        gestureSourceType: 'touch', speed: 2000 });
     await page.waitForTimeout(200);
