@@ -9,6 +9,7 @@
 #include "hosts/headless/headless_host.h"
 #include "screen/host.h"
 #include "shell/program.h"
+#include "text/cp862.h"
 #ifdef TRIG_HAVE_WINDOW
 #include "hosts/window/window_host.h"
 #endif
@@ -36,20 +37,21 @@ int RunHeadless(const std::string& script, const std::string& shots, const std::
     std::error_code ec;
     std::filesystem::create_directories(shots, ec);
     if (ec) {
-      std::fprintf(stderr, "trig: cannot make the shots folder %s: %s\n", shots.c_str(),
-                   ec.message().c_str());
-      return trig::exit_status::kUsage;
+      std::fprintf(stderr, "trig: cannot make the shots folder %s: %s\n",
+                   trig::cp862::EscapeControls(shots).c_str(), ec.message().c_str());
+      return trig::exit_status::kOutputFailed;
     }
   }
   trig::HeadlessHost host(std::move(*keys), shots, events);
   if (!host.ok()) {
     std::fprintf(stderr, "trig: %s\n", host.error().c_str());
-    return trig::exit_status::kUsage;
+    return trig::exit_status::kOutputFailed;
   }
+  // The first shot or event that cannot be written ends the run.
   const int status = trig::RunProgramOn(host);
   if (!host.ok()) {
     std::fprintf(stderr, "trig: %s\n", host.error().c_str());
-    return trig::exit_status::kUsage;
+    return trig::exit_status::kOutputFailed;
   }
   return status;
 }
