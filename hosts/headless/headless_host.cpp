@@ -207,21 +207,29 @@ void HeadlessHost::Shot() {
   }
   char name[32];
   std::snprintf(name, sizeof name, "%04d", shotIndex_++);
-  // Each file is written under a name no shot has, then renamed: a shot
-  // that stands is a whole one.
+  // Both files are written under names no shot has, then renamed: a shot
+  // that stands is a whole one, its picture and its text together.
   const std::string base = shotDir_ + "/" + name;
-  const std::string temp = shotDir_ + "/." + name;
-  const std::string shown = cp862::EscapeControls(base);
+  const std::string png = base + ".png";
+  const std::string txt = base + ".txt";
+  const std::string pngTemp = shotDir_ + "/." + name + ".png.tmp";
+  const std::string txtTemp = shotDir_ + "/." + name + ".txt.tmp";
   std::string reason;
-  if (!WritePng(temp + ".png.tmp", Render(Screen()), reason) ||
-      !PlaceFile(temp + ".png.tmp", base + ".png", reason)) {
-    ::unlink((temp + ".png.tmp").c_str());
-    return Fail("cannot write " + shown + ".png: " + reason);
+  std::string failed;
+  if (!WritePng(pngTemp, Render(Screen()), reason)) {
+    failed = png;
+  } else if (!WriteNewFile(txtTemp, ScreenText(Screen()), reason)) {
+    failed = txt;
+  } else if (!PlaceFile(pngTemp, png, reason)) {
+    failed = png;
+  } else if (!PlaceFile(txtTemp, txt, reason)) {
+    failed = txt;
+    ::unlink(png.c_str());
   }
-  if (!WriteNewFile(temp + ".txt.tmp", ScreenText(Screen()), reason) ||
-      !PlaceFile(temp + ".txt.tmp", base + ".txt", reason)) {
-    ::unlink((temp + ".txt.tmp").c_str());
-    return Fail("cannot write " + shown + ".txt: " + reason);
+  if (!failed.empty()) {
+    ::unlink(pngTemp.c_str());
+    ::unlink(txtTemp.c_str());
+    Fail("cannot write " + cp862::EscapeControls(failed) + ": " + reason);
   }
 }
 
