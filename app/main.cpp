@@ -68,8 +68,8 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", kVersionText, "Print the version, copyright and licence and exit");
   app.footer(
       "Exit status: 0 after ESC at the main menu, 1 when no window can be opened,\n"
-      "2 for a usage error, 3 when a headless key script runs out, 255 after\n"
-      "Ctrl+Break.\n\n"
+      "2 for a usage error or headless output that cannot be written, 3 when a\n"
+      "headless key script runs out, 255 after Ctrl+Break.\n\n"
       "Report problems as the README says (README.md in the sources,\n"
       "share/doc/trig/README.md where the program is installed).");
 
@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::Success& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "trig: %s\nTry 'trig --help' for more information.\n", e.what());
+    std::fprintf(stderr, "trig: %s\nTry 'trig --help' for more information.\n",
+                 trig::cp862::EscapeControls(e.what()).c_str());
     return trig::exit_status::kUsage;
   }
 

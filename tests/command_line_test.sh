@@ -77,6 +77,7 @@ run "events file that takes nothing"         2 '' "${usage}cannot write the even
 run "overlong UTF-8 in the key script"       2 '' "${usage}the key script is not valid UTF-8: an overlong form \(C0 BC\) at byte 1" \
   --headless --keys $'\xC0\xBCenter>'
 run "control characters shown escaped"       2 '' "${usage}unknown key name <\\\\x1B\[2J>" --headless --keys $'<\e[2J>'
+run "control characters in an option shown escaped" 2 '' "${usage}.*--bogus\\\\x1B\[2J" $'--bogus\e[2J'
 
 # The course's own ends.
 run "ESC at the main menu"                   0 '' '' --headless --keys 'x<esc>'
