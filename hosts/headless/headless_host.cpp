@@ -164,13 +164,15 @@ HeadlessHost::HeadlessHost(std::vector<ScriptKey> keys, std::string shotDir, std
     // last one and pass for it.
     namespace fs = std::filesystem;
     std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator(shotDir_, ec)) {
-      const std::string name = entry.path().filename().string();
+    for (fs::directory_iterator it(shotDir_, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
       std::error_code typeError;
-      if (!IsShotName(name) || entry.symlink_status(typeError).type() == fs::file_type::directory) continue;
-      if (!fs::remove(entry.path(), ec) || ec) {
-        error_ = "cannot remove the earlier shot " + cp862::EscapeControls(entry.path().string()) + ": " +
-                 ec.message();
+      if (!IsShotName(name) || it->symlink_status(typeError).type() == fs::file_type::directory) continue;
+      std::error_code removeError;
+      fs::remove(it->path(), removeError);
+      if (removeError) {
+        error_ = "cannot remove the earlier shot " + cp862::EscapeControls(it->path().string()) + ": " +
+                 removeError.message();
         return;
       }
     }

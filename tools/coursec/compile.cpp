@@ -268,8 +268,8 @@ CourseCompile CompileCourse(const std::filesystem::path& courseDir) {
     // Every entry named like a source is one: a FIFO, a directory or a link
     // to a device under such a name is an error, not a page left blank.
     std::vector<fs::path> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec)) {
-      if (entry.path().extension() == ".txt") files.push_back(entry.path());
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+      if (it->path().extension() == ".txt") files.push_back(it->path());
     }
     if (ec) {
       result.errors.push_back({dir.string(), 0, "cannot list: " + ec.message()});
