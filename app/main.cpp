@@ -9,6 +9,7 @@
 #include "hosts/headless/headless_host.h"
 #include "screen/host.h"
 #include "shell/program.h"
+#include "text/cp862.h"
 #ifdef TRIG_HAVE_WINDOW
 #include "hosts/window/window_host.h"
 #endif
@@ -37,21 +38,22 @@ int RunHeadless(const std::string& script, const std::string& shots, const std::
     std::error_code ec;
     std::filesystem::create_directories(shots, ec);
     if (ec) {
-      std::fprintf(stderr, "trig: cannot make the shots folder %s: %s\n", shots.c_str(),
-                   ec.message().c_str());
-      return trig::exit_status::kUsage;
+      std::fprintf(stderr, "trig: cannot make the shots folder %s: %s\n",
+                   trig::cp862::EscapeControls(shots).c_str(), ec.message().c_str());
+      return trig::exit_status::kOutputFailed;
     }
   }
   trig::HeadlessHost host(std::move(*keys), shots, events);
   host.WriteLogicalText(logicalText);
   if (!host.ok()) {
     std::fprintf(stderr, "trig: %s\n", host.error().c_str());
-    return trig::exit_status::kUsage;
+    return trig::exit_status::kOutputFailed;
   }
+  // The first shot or event that cannot be written ends the run.
   const int status = trig::RunProgramOn(host);
   if (!host.ok()) {
     std::fprintf(stderr, "trig: %s\n", host.error().c_str());
-    return trig::exit_status::kUsage;
+    return trig::exit_status::kOutputFailed;
   }
   return status;
 }
@@ -68,8 +70,8 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", kVersionText, "Print the version, copyright and licence and exit");
   app.footer(
       "Exit status: 0 after ESC at the main menu, 1 when no window can be opened,\n"
-      "2 for a usage error, 3 when a headless key script runs out, 255 after\n"
-      "Ctrl+Break.\n\n"
+      "2 for a usage error or headless output that cannot be written, 3 when a\n"
+      "headless key script runs out, 255 after Ctrl+Break.\n\n"
       "Report problems as the README says (README.md in the sources,\n"
       "share/doc/trig/README.md where the program is installed).");
 
@@ -110,7 +112,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::Success& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "trig: %s\nTry 'trig --help' for more information.\n", e.what());
+    std::fprintf(stderr, "trig: %s\nTry 'trig --help' for more information.\n",
+                 trig::cp862::EscapeControls(e.what()).c_str());
     return trig::exit_status::kUsage;
   }
 

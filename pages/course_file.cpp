@@ -1,15 +1,19 @@
 #include "pages/course_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "format/record_ranges.h"
+#include "text/cp862.h"
 
 #ifndef TRIG_DATA_DIR
 #define TRIG_DATA_DIR "/usr/local/share/trig"
@@ -42,6 +46,30 @@ std::string ExecutableDir() {
 
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
+// What a file that is not a regular one is, for the message.
+std::string FileType(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// Reads up to `size` bytes at `offset`, as many as the file has there;
+// -1 (errno set) on a read error.
+ssize_t ReadAt(int fd, unsigned char* bytes, size_t size, off_t offset) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::pread(fd, bytes + done, size - done, offset + static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return static_cast<ssize_t>(done);
+}
+
 // Every record that some page shows, in both sections.
 template <typename F>
 void ForEachShownRecord(F&& f) {
@@ -70,23 +98,41 @@ std::vector<std::string> SearchPaths() {
 }  // namespace
 
 std::string CourseFileError::English() const {
+  const std::string file = cp862::EscapeControls(path);
   switch (kind) {
-    case Kind::kMissing:
-      return "the course text file txt.dat was not found (looked in: " + path + ")";
+    case Kind::kMissing: {
+      std::string places;
+      for (const std::string& p : looked) places += (places.empty() ? "" : ", ") + cp862::EscapeControls(p);
+      return "the course text file txt.dat was not found (looked in: " + places + ")";
+    }
     case Kind::kUnreadable:
-      return path + ": cannot be read";
+      return file + ": cannot be read: " + reason;
+    case Kind::kNotAFile:
+      return file + ": is " + reason + ", not a regular file";
     case Kind::kTooShort:
-      if (record >= 0) return path + ": record " + std::to_string(record) + " is past the end of the file";
-      return path + ": too short: " + std::to_string(value) + " bytes, the pages need " +
+      if (record >= 0) return file + ": record " + std::to_string(record) + " is past the end of the file";
+      return file + ": too short: " + std::to_string(value) + " bytes, the pages need " +
              std::to_string(kCourseFileBytes);
     case Kind::kBadLength:
-      return path + ": record " + std::to_string(record) + " has a text length of " + std::to_string(value) +
+      return file + ": record " + std::to_string(record) + " has a text length of " + std::to_string(value) +
              " (at most " + std::to_string(kRecordTextLength) + ")";
     case Kind::kBadRow:
-      return path + ": record " + std::to_string(record) + " names row " + std::to_string(value) +
+      return file + ": record " + std::to_string(record) + " names row " + std::to_string(value) +
              " (rows are " + std::to_string(kFirstScreenRow) + " to " + std::to_string(kLastScreenRow) + ")";
   }
-  return path;
+  return file;
+}
+
+CourseFile::Descriptor& CourseFile::Descriptor::operator=(Descriptor&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+CourseFile::Descriptor::~Descriptor() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 void CourseFile::Open() {
@@ -97,32 +143,50 @@ void CourseFile::Open() {
       return;
     }
   }
-  std::string looked;
-  for (const std::string& p : paths) looked += (looked.empty() ? "" : ", ") + p;
-  throw CourseFileError{CourseFileError::Kind::kMissing, looked};
+  throw CourseFileError{CourseFileError::Kind::kMissing, paths.front(), -1, 0, "", paths};
 }
 
 void CourseFile::OpenPath(const std::string& path) {
-  using Kind = CourseFileError::Kind;
-  file_.reset(std::fopen(path.c_str(), "rb"));
+  file_ = Descriptor();
   path_ = path;
-  if (!file_) {
-    throw CourseFileError{errno == ENOENT ? Kind::kMissing : Kind::kUnreadable, path};
+  try {
+    OpenChecked(path);
+  } catch (const std::bad_alloc&) {
+    file_ = Descriptor();
+    throw CourseFileError{CourseFileError::Kind::kUnreadable, path, -1, 0, "out of memory"};
+  } catch (const CourseFileError&) {
+    file_ = Descriptor();
+    throw;
   }
+}
+
+void CourseFile::OpenChecked(const std::string& path) {
+  using Kind = CourseFileError::Kind;
+  // What the path is, before anything opens it: opening a FIFO would wait
+  // for a writer, and a device could give bytes without end.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    const int error = errno;
+    throw CourseFileError{
+        error == ENOENT ? Kind::kMissing : Kind::kUnreadable, path, -1, 0, std::strerror(error), {path}};
+  }
+  if (!S_ISREG(st.st_mode)) throw CourseFileError{Kind::kNotAFile, path, -1, 0, FileType(st.st_mode)};
+  // Non-blocking, and checked again once open, in case the path was
+  // changed into something else meanwhile.
+  file_ = Descriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (file_.get() < 0 || ::fstat(file_.get(), &st) != 0) {
+    throw CourseFileError{Kind::kUnreadable, path, -1, 0, std::strerror(errno)};
+  }
+  if (!S_ISREG(st.st_mode)) throw CourseFileError{Kind::kNotAFile, path, -1, 0, FileType(st.st_mode)};
+
   // Check, once, everything the pages will read, so that a damaged file is
   // reported before any page is drawn rather than half-way through one.
-  std::vector<unsigned char> bytes;
-  unsigned char chunk[4096];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file_.get())) > 0)
-    bytes.insert(bytes.end(), chunk, chunk + got);
-  if (std::ferror(file_.get())) {
-    file_.reset();
-    throw CourseFileError{Kind::kUnreadable, path};
-  }
-  if (bytes.size() < kCourseFileBytes) {
-    file_.reset();
-    throw CourseFileError{Kind::kTooShort, path, -1, static_cast<int>(bytes.size())};
+  // Only the course's records are read, however long the file is.
+  std::vector<unsigned char> bytes(kCourseFileBytes);
+  const ssize_t got = ReadAt(file_.get(), bytes.data(), bytes.size(), 0);
+  if (got < 0) throw CourseFileError{Kind::kUnreadable, path, -1, 0, std::strerror(errno)};
+  if (static_cast<size_t>(got) < kCourseFileBytes) {
+    throw CourseFileError{Kind::kTooShort, path, -1, static_cast<int>(got)};
   }
   std::optional<CourseFileError> bad;
   ForEachShownRecord([&](int n) {
@@ -139,19 +203,19 @@ void CourseFile::OpenPath(const std::string& path) {
         break;
     }
   });
-  if (bad) {
-    file_.reset();
-    throw *bad;
-  }
+  if (bad) throw *bad;
 }
 
 CourseLine CourseFile::Read(int n) {
   using Kind = CourseFileError::Kind;
+  // Straight from the file, with no buffer of our own: the page shows what
+  // the file holds now.
   unsigned char bytes[kCourseRecordSize];
-  if (!file_ || n < 0 || std::fseek(file_.get(), static_cast<long>(n) * kCourseRecordSize, SEEK_SET) != 0 ||
-      std::fread(bytes, 1, sizeof bytes, file_.get()) != sizeof bytes) {
-    throw CourseFileError{Kind::kTooShort, path_, n, 0};
-  }
+  if (file_.get() < 0 || n < 0) throw CourseFileError{Kind::kTooShort, path_, n, 0};
+  const ssize_t got = ReadAt(file_.get(), bytes, sizeof bytes, static_cast<off_t>(n) * kCourseRecordSize);
+  if (got < 0) throw CourseFileError{Kind::kUnreadable, path_, n, 0, std::strerror(errno)};
+  if (static_cast<size_t>(got) < sizeof bytes)
+    throw CourseFileError{Kind::kTooShort, path_, n, static_cast<int>(got)};
   const CourseLine line = DecodeRecord(bytes);
   switch (CheckRecord(line)) {
     case RecordProblem::kBadLength:

@@ -1,11 +1,12 @@
 // The course text file "txt.dat" as a section reads it: found, checked
-// once when the section opens, and read one record at a time.
+// once when the section opens, and read one record at a time, from the file
+// itself each time a page shows it.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "format/course_record.h"
 
@@ -13,11 +14,13 @@ namespace trig {
 
 // Why a course file cannot be used: what, where, and for the student.
 struct CourseFileError {
-  enum class Kind { kMissing, kUnreadable, kTooShort, kBadLength, kBadRow } kind;
-  std::string path;             // the file, or the places looked in
-  int record = -1;              // the bad record, if any
-  int value = 0;                // the bad length or row
-  std::string English() const;  // one line for stderr
+  enum class Kind { kMissing, kUnreadable, kNotAFile, kTooShort, kBadLength, kBadRow } kind;
+  std::string path;                      // the file (kMissing: the first place looked in)
+  int record = -1;                       // the bad record, if any
+  int value = 0;                         // the bad length or row, or the bytes the file has
+  std::string reason = {};               // kUnreadable: the system's reason; kNotAFile: what it is
+  std::vector<std::string> looked = {};  // kMissing: every place looked in, in order
+  std::string English() const;           // one line for stderr, control characters escaped
 };
 
 // The open course file of a section. Opened once per entry into a section
@@ -32,17 +35,35 @@ class CourseFile {
   // the program, then in the installed data directory, and checks every
   // record that a page shows. Throws CourseFileError.
   void Open();
-  // Opens one given file and checks it. Throws CourseFileError.
+  // Opens one given file and checks it. Only a regular file is opened (a
+  // FIFO, a device or a directory is refused without waiting on it), and
+  // only the bytes of the course's records are read. Throws CourseFileError,
+  // for running out of memory too.
   void OpenPath(const std::string& path);
 
-  // Reads record n. Throws CourseFileError if the file cannot give it.
+  // Reads record n from the file, as it is now. Throws CourseFileError if
+  // the file cannot give it (kTooShort with the record when it lies past
+  // the end of the file).
   CourseLine Read(int n);
 
  private:
-  struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
+  // The file descriptor, closed when the file goes.
+  class Descriptor {
+   public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept;
+    ~Descriptor();
+    int get() const { return fd_; }
+
+   private:
+    int fd_ = -1;
   };
-  std::unique_ptr<std::FILE, Closer> file_;
+
+  void OpenChecked(const std::string& path);
+
+  Descriptor file_;
   std::string path_;
 };
 

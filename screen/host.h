@@ -49,11 +49,12 @@ Host* CurrentHost();
 
 // The program's exit statuses.
 namespace exit_status {
-inline constexpr int kNormal = 0;       // ESC at the main menu, or the window closed
-inline constexpr int kFailure = 1;      // no window could be opened
-inline constexpr int kUsage = 2;        // a bad command line, or output that cannot be written
-inline constexpr int kScriptEnded = 3;  // the keys of a script (or a test) ran out
-inline constexpr int kBreak = 255;      // Ctrl+Break
+inline constexpr int kNormal = 0;        // ESC at the main menu, or the window closed
+inline constexpr int kFailure = 1;       // no window could be opened
+inline constexpr int kUsage = 2;         // a bad command line
+inline constexpr int kOutputFailed = 2;  // a headless shot or event that could not be written
+inline constexpr int kScriptEnded = 3;   // the keys of a script (or a test) ran out
+inline constexpr int kBreak = 255;       // Ctrl+Break
 }  // namespace exit_status
 
 // Thrown to end the program with an exit status; caught by RunProgram.

@@ -9,6 +9,7 @@ packages=(build-essential cmake ninja-build pkg-config
           libsdl2-dev libfribidi-dev libpng-dev libcli11-dev)
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(googletest libgtest-dev libbenchmark-dev python3 clang-format hspell
+             clang libclang-rt-14-dev
              xvfb xdotool x11-utils imagemagick
              emscripten chromium
              lintian desktop-file-utils appstream groff man-db dpkg-dev file)

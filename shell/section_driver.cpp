@@ -4,9 +4,11 @@
 
 #include "shell/section_driver.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "content/sections.h"
 #include "pages/page_engine.h"
@@ -69,33 +71,59 @@ std::string HebrewLine(std::string_view logicalUtf8) {
   return out;
 }
 
-// What the student sees when the course text file cannot be used: what is
-// wrong in Hebrew, the file and the places looked in, and a key to go back.
+// The screen's columns 4 to 77, where the paths and numbers go.
+constexpr size_t kDetailWidth = 74;
+
+}  // namespace
+
+std::string ShownPath(std::string_view path, size_t width) {
+  // Where each character starts; a malformed sequence counts as one
+  // character, shown as '?'.
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < path.size(); i += cp862::DecodeUtf8Char(path, i).length) starts.push_back(i);
+  if (starts.size() <= width) return CpLeftToRight(path);
+  const size_t slash = path.rfind('/');
+  const size_t nameStart = slash == std::string_view::npos ? 0 : slash;
+  const size_t nameChars =
+      static_cast<size_t>(starts.end() - std::lower_bound(starts.begin(), starts.end(), nameStart));
+  // Half the room for each end, and more for the end when the name needs it.
+  const std::string_view dots = "...";
+  const size_t room = width - dots.size();
+  const size_t tail = std::min(std::max(nameChars, room / 2), room - 1);
+  const size_t head = room - tail;
+  return CpLeftToRight(path.substr(0, starts[head])) + std::string(dots) +
+         CpLeftToRight(path.substr(starts[starts.size() - tail]));
+}
+
 void ShowCourseFileError(const CourseFileError& e) {
+  using Kind = CourseFileError::Kind;
   std::fprintf(stderr, "trig: %s\n", e.English().c_str());
   EnterTextMode();
   std::string_view problem;
   switch (e.kind) {
-    case CourseFileError::Kind::kMissing:
+    case Kind::kMissing:
       problem = "קובץ הלימוד לא נמצא.";
       break;
-    case CourseFileError::Kind::kUnreadable:
+    case Kind::kUnreadable:
       problem = "לא ניתן לקרוא את קובץ הלימוד.";
       break;
-    case CourseFileError::Kind::kTooShort:
+    case Kind::kNotAFile:
+      problem = "קובץ הלימוד אינו קובץ רגיל.";
+      break;
+    case Kind::kTooShort:
       problem = "קובץ הלימוד קצר מדי: חסרות בו שורות של הדפים.";
       break;
-    case CourseFileError::Kind::kBadLength:
+    case Kind::kBadLength:
       problem = "קובץ הלימוד פגום: באחת השורות אורך שגוי.";
       break;
-    case CourseFileError::Kind::kBadRow:
+    case Kind::kBadRow:
       problem = "קובץ הלימוד פגום: אחת השורות מציינת שורת מסך שגויה.";
       break;
   }
   const std::string lines[] = {
       HebrewLine("לא ניתן לפתוח את הסעיף."),
       HebrewLine(problem),
-      HebrewLine(e.kind == CourseFileError::Kind::kMissing ? "חיפשתי את הקובץ במקומות האלה:" : "הקובץ:"),
+      HebrewLine(e.kind == Kind::kMissing ? "חיפשתי את הקובץ במקומות האלה:" : "הקובץ:"),
   };
   int row = 3;
   for (const std::string& l : lines) {
@@ -104,20 +132,27 @@ void ShowCourseFileError(const CourseFileError& e) {
     row += 2;
   }
   // The paths and numbers read left to right, one place a row.
-  std::string detail = e.path;
-  size_t start = 0;
-  while (start <= detail.size() && row < 20) {
-    const size_t comma = detail.find(", ", start);
-    std::string item = detail.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+  const std::vector<std::string> places =
+      e.kind == Kind::kMissing ? e.looked : std::vector<std::string>{e.path};
+  for (const std::string& place : places) {
+    if (row >= 20) break;
     GotoCell(4, row++);
-    WriteText(item.substr(0, 74));
-    if (comma == std::string::npos) break;
-    start = comma + 2;
+    WriteText(ShownPath(place, kDetailWidth));
   }
-  if (e.record >= 0) {
+  std::string detail;
+  if (e.kind == Kind::kNotAFile) {
+    detail = e.reason + ", not a regular file";
+  } else if (e.kind == Kind::kUnreadable) {
+    detail = e.reason;
+  } else if (e.record >= 0 && e.kind == Kind::kTooShort) {
+    detail = "record " + std::to_string(e.record) + " is past the end of the file";
+  } else if (e.record >= 0) {
+    detail = "record " + std::to_string(e.record) + (e.kind == Kind::kBadRow ? ", row " : ", length ") +
+             std::to_string(e.value);
+  }
+  if (!detail.empty()) {
     GotoCell(4, row++);
-    WriteText("record " + std::to_string(e.record) +
-              (e.kind == CourseFileError::Kind::kBadRow ? ", row " : ", length ") + std::to_string(e.value));
+    WriteText(Cp(detail).substr(0, kDetailWidth));
   }
   const std::string back = HebrewLine("הקש על מקש כלשהו כדי לחזור לתפריט הראשי.");
   GotoCell(static_cast<int>(78 - back.size()), 22);
@@ -125,6 +160,8 @@ void ShowCourseFileError(const CourseFileError& e) {
   GotoCell(4, 22);
   ReadMenuKey();
 }
+
+namespace {
 
 void SectionMenuPass(StudyState& state) {
   const Section& section = *state.section;

@@ -74,6 +74,12 @@ touch "$work/file"
 run "shots folder cannot be made"            2 '' "${usage}cannot make the shots folder" \
   --headless --keys '' --shots "$work/file/shots"
 run "events file cannot be written"          2 '' "${usage}.*events" --headless --keys '' --events "$work/no/such/folder/events"
+run "events file that takes nothing"         2 '' "${usage}cannot write the events file /dev/full: No space left on device" \
+  --headless --keys 'x<esc>' --events /dev/full
+run "overlong UTF-8 in the key script"       2 '' "${usage}the key script is not valid UTF-8: an overlong form \(C0 BC\) at byte 1" \
+  --headless --keys $'\xC0\xBCenter>'
+run "control characters shown escaped"       2 '' "${usage}unknown key name <\\\\x1B\[2J>" --headless --keys $'<\e[2J>'
+run "control characters in an option shown escaped" 2 '' "${usage}.*--bogus\\\\x1B\[2J" $'--bogus\e[2J'
 
 # The course's own ends.
 run "ESC at the main menu"                   0 '' '' --headless --keys 'x<esc>'

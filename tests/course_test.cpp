@@ -6,17 +6,24 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "format/course_record.h"
 #include "hosts/headless/headless_host.h"
 #include "screen/display.h"
 #include "shell/program.h"
+#include "shell/section_driver.h"
 #include "text/cp862.h"
 
 namespace trig {
@@ -29,12 +36,31 @@ struct ScriptRun {
   const DisplayModel& last() const { return shots.back(); }
 };
 
-ScriptRun RunKeys(const std::string& script) {
+// The screen at each wait for a key, before the key is handed over.
+using WaitHook = std::function<void(const DisplayModel&)>;
+
+// A headless host that shows `onWait` the screen whenever the program waits
+// for a key, so that a test can change the world at a chosen screen.
+class WatchingHost : public HeadlessHost {
+ public:
+  WatchingHost(std::vector<ScriptKey> keys, WaitHook onWait)
+      : HeadlessHost(std::move(keys), "", ""), onWait_(std::move(onWait)) {}
+  void WaitForKey() override {
+    if (onWait_) onWait_(Screen());
+    HeadlessHost::WaitForKey();
+  }
+
+ private:
+  WaitHook onWait_;
+};
+
+ScriptRun RunKeys(const std::string& script, const WaitHook& onWait = {}) {
   std::string error;
   auto keys = ParseKeyScript(script, error);
   EXPECT_TRUE(keys.has_value()) << error;
-  HeadlessHost host(keys.value_or(std::vector<ScriptKey>{}), "", "");
+  WatchingHost host(keys.value_or(std::vector<ScriptKey>{}), onWait);
   host.KeepShots(true);
+  host.KeepEvents(true);
   ScriptRun run;
   run.status = RunProgramOn(host);
   run.shots = host.shots();
@@ -453,23 +479,50 @@ TEST(SectionDriver, RepeatedEntriesUseNoMoreOpenFiles) {
 namespace trig {
 namespace {
 
-// Runs a key script in a scratch folder holding `bytes` as txt.dat (or no
-// txt.dat at all), then returns to the build folder.
-ScriptRun RunWithCourseFile(const std::string& keys, const std::optional<std::string>& bytes) {
+std::vector<ScriptKey> Keys(const std::string& script) {
+  std::string error;
+  auto keys = ParseKeyScript(script, error);
+  EXPECT_TRUE(keys.has_value()) << error;
+  return keys.value_or(std::vector<ScriptKey>{});
+}
+
+// Code points in reverse order: a Hebrew word as a left-to-right screen
+// shows it.
+std::string Rev(std::string_view utf8) {
+  std::u32string cps;
+  EXPECT_TRUE(cp862::DecodeUtf8(utf8, cps));
+  std::string out;
+  for (auto it = cps.rbegin(); it != cps.rend(); ++it) cp862::AppendUtf8(*it, out);
+  return out;
+}
+
+// Runs a key script in a scratch folder that `setup` fills, then returns to
+// the build folder. `onWait` sees the screen at each wait for a key, with
+// the scratch folder as the current one.
+ScriptRun RunInFolder(const std::string& keys, const std::function<void(const std::string& dir)>& setup,
+                      const WaitHook& onWait = {}) {
   char cwd[4096];
   EXPECT_NE(getcwd(cwd, sizeof cwd), nullptr);
   const std::string dir = ::testing::TempDir() + "coursefile_" + std::to_string(getpid());
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  if (bytes) {
-    std::ofstream out(dir + "/txt.dat", std::ios::binary);
-    out << *bytes;
-  }
+  setup(dir);
   EXPECT_EQ(chdir(dir.c_str()), 0);
-  ScriptRun run = RunKeys(keys);
+  ScriptRun run = RunKeys(keys, onWait);
   EXPECT_EQ(chdir(cwd), 0);
   std::filesystem::remove_all(dir);
   return run;
+}
+
+// Runs a key script in a scratch folder holding `bytes` as txt.dat (or no
+// txt.dat at all), then returns to the build folder.
+ScriptRun RunWithCourseFile(const std::string& keys, const std::optional<std::string>& bytes) {
+  return RunInFolder(keys, [&](const std::string& dir) {
+    if (bytes) {
+      std::ofstream out(dir + "/txt.dat", std::ios::binary);
+      out << *bytes;
+    }
+  });
 }
 
 std::string GoodCourseFile() {
@@ -516,6 +569,145 @@ TEST(CourseFile, DamagedOrMissingFilesGiveAMessageAndTheMainMenu) {
   std::string unusedBad = good;
   unusedBad[43 * 175] = 99;
   EXPECT_TRUE(IsSectionMenu(RunWithCourseFile("x1", unusedBad).last(), 1));
+}
+
+// The error screen shown on its own, for an error made to order; the shot
+// is the one taken when it waits for its key.
+DisplayModel ErrorScreen(const CourseFileError& e) {
+  HeadlessHost host(Keys("x"), "", "");
+  host.KeepShots(true);
+  ScopedHost scoped(host);
+  ResetScreen();
+  ShowCourseFileError(e);
+  return host.shots().at(0);
+}
+
+TEST(ErrorScreen, PathsAreShownInCodePage862AndLongOnesKeepTheFileName) {
+  using Kind = CourseFileError::Kind;
+  // Hebrew letters as Hebrew, in display order; what the code page lacks
+  // as '?'.
+  const DisplayModel hebrew = ErrorScreen({Kind::kTooShort, "/home/דני/קורס/txt.dat", -1, 1000});
+  EXPECT_EQ(TextAt(hebrew, 4, 9, 22), "/home/" + Rev("דני/קורס") + "/txt.dat") << ScreenText(hebrew);
+  const DisplayModel other = ErrorScreen({Kind::kTooShort, "/tmp/жук\x01\xFF/txt.dat", -1, 1000});
+  EXPECT_EQ(TextAt(other, 4, 9, 18), "/tmp/" + std::string(5, '?') + "/txt.dat") << ScreenText(other);
+
+  // A long path loses its middle, never its file name, and fits columns 4 to 77.
+  const std::string folder = "/srv/" + std::string(60, 'a') + "/" + std::string(40, 'b');
+  struct LongPath {
+    std::string path, start, end;
+  };
+  const LongPath cases[] = {
+      {folder + "/txt.dat", "/srv/aaa", "bbb/txt.dat"},
+      {"/srv/" + std::string(70, 'b') + "/קורס/txt.dat", "/srv/bbb", "b/" + Rev("קורס") + "/txt.dat"},
+      // A name too long for the row keeps its end, the extension with it.
+      {"/srv/x/" + std::string(90, 'n') + ".dat", "/...", std::string(66, 'n') + ".dat"},
+  };
+  for (const LongPath& c : cases) {
+    SCOPED_TRACE(c.path);
+    const DisplayModel shot = ErrorScreen({Kind::kTooShort, c.path, -1, 1000});
+    const std::string shown = TextAt(shot, 4, 9, 74);
+    EXPECT_EQ(TextAt(shot, 78, 9, 3), "   ") << "past column 77";
+    EXPECT_EQ(shown.substr(0, c.start.size()), c.start) << shown;
+    EXPECT_NE(shown.find("..."), std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(shown.size() - c.end.size()), c.end) << shown;
+  }
+  // Every place looked in for a missing file, one a row.
+  const DisplayModel missing = ErrorScreen(
+      {Kind::kMissing, "txt.dat", -1, 0, "", {"txt.dat", "/opt/קורס/txt.dat", folder + "/txt.dat"}});
+  EXPECT_EQ(TextAt(missing, 4, 9, 7), "txt.dat");
+  EXPECT_EQ(TextAt(missing, 4, 10, 17), "/opt/" + Rev("קורס") + "/txt.dat");
+  EXPECT_EQ(TextAt(missing, 70, 11, 8), "/txt.dat");
+  EXPECT_NE(TextAt(missing, 4, 11, 74).find("..."), std::string::npos);
+}
+
+TEST(ErrorScreen, TheEnglishMessageShowsControlCharactersEscaped) {
+  using Kind = CourseFileError::Kind;
+  EXPECT_EQ((CourseFileError{Kind::kNotAFile, "dir\n\x1B[2J/txt.dat", -1, 0, "a FIFO"}.English()),
+            "dir\\n\\x1B[2J/txt.dat: is a FIFO, not a regular file");
+  EXPECT_EQ((CourseFileError{Kind::kMissing, "a\rb", -1, 0, "", {"a\rb", "c"}}.English()),
+            "the course text file txt.dat was not found (looked in: a\\rb, c)");
+}
+
+struct NotAFileCase {
+  const char* name;
+  std::string what;
+  std::function<void(const std::string& path)> make;
+};
+
+TEST(CourseFile, ATxtDatThatIsNoRegularFileIsRefusedWithoutWaitingOnIt) {
+  // A FIFO would block the open for ever: the alarm ends a test that hangs.
+  alarm(60);
+  const std::vector<NotAFileCase> cases = {
+      {"a FIFO", "a FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }},
+      {"a link to /dev/zero", "a character device",
+       [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
+      {"a directory", "a directory",
+       [](const std::string& path) { std::filesystem::create_directory(path); }},
+  };
+  for (const NotAFileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScriptRun run = RunInFolder("x1q", [&](const std::string& dir) { c.make(dir + "/txt.dat"); });
+    ASSERT_GE(run.shots.size(), 4u);
+    const DisplayModel& message = run.shots[3];
+    EXPECT_TRUE(ScreenHas(message, ".ליגר ץבוק וניא דומילה ץבוק")) << ScreenText(message);
+    EXPECT_EQ(TextAt(message, 4, 9, 7), "txt.dat");
+    const std::string detail = c.what + ", not a regular file";
+    EXPECT_EQ(TextAt(message, 4, 10, static_cast<int>(detail.size())), detail);
+    EXPECT_TRUE(IsMainMenu(run.last()));
+  }
+  alarm(0);
+}
+
+TEST(CourseFile, AHugeFileIsReadOnlyAsFarAsTheRecordsGo) {
+  // 64 GiB, nearly all of it a hole: reading it whole would run out of
+  // memory long before the end.
+  const std::string good = GoodCourseFile();
+  const ScriptRun run = RunInFolder("x1", [&](const std::string& dir) {
+    const std::string path = dir + "/txt.dat";
+    std::ofstream(path, std::ios::binary) << good;
+    ASSERT_EQ(truncate(path.c_str(), off_t{1} << 36), 0) << std::strerror(errno);
+  });
+  EXPECT_TRUE(IsSectionMenu(run.last(), 1));
+}
+
+// Page 1 shows records 1 to 8, page 2 records 9 to 17; the file is changed
+// while page 1 is on the screen, then ENTER shows page 2.
+TEST(CourseFile, RecordsAreReadFromTheFileAsItIsWhenTheirPageIsShown) {
+  const std::string good = GoodCourseFile();
+  CourseLine record9 = DecodeRecord(reinterpret_cast<const unsigned char*>(good.data()) + 9 * 43);
+  ASSERT_GT(record9.length, 5);
+  const std::string marks(record9.length, 'Z');
+
+  auto atPage1 = [](const std::function<void()>& change) {
+    return [change, done = false](const DisplayModel& screen) mutable {
+      if (!done && HeaderPage(screen) == 1) {
+        change();
+        done = true;
+      }
+    };
+  };
+  auto writeGood = [&](const std::string& dir) { std::ofstream(dir + "/txt.dat", std::ios::binary) << good; };
+
+  // Rewritten in place: page 2 shows the new text, not what an earlier
+  // read left in a buffer.
+  const ScriptRun rewritten =
+      RunInFolder("x11<enter>", writeGood, atPage1([&] {
+                    std::fstream f("txt.dat", std::ios::in | std::ios::out | std::ios::binary);
+                    f.seekp(9 * 43 + 1);
+                    f << marks;
+                  }));
+  EXPECT_EQ(HeaderPage(rewritten.last()), 2);
+  EXPECT_TRUE(ScreenHas(rewritten.last(), marks)) << ScreenText(rewritten.last());
+
+  // Cut short: the record is past the end of the file, and the screen says so.
+  const ScriptRun cut =
+      RunInFolder("x11<enter>q", writeGood, atPage1([] { ASSERT_EQ(truncate("txt.dat", 9 * 43 + 20), 0); }));
+  auto message = std::find_if(cut.shots.begin(), cut.shots.end(), [](const DisplayModel& shot) {
+    return ScreenHas(shot, "record 9 is past the end of the file");
+  });
+  ASSERT_NE(message, cut.shots.end()) << ScreenText(cut.last());
+  EXPECT_TRUE(ScreenHas(*message, ".םיפדה לש תורוש וב תורסח :ידמ רצק דומילה ץבוק")) << ScreenText(*message);
+  EXPECT_TRUE(IsMainMenu(cut.last()));
 }
 
 }  // namespace

@@ -5,9 +5,17 @@
 #include "tools/coursec/coursec.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -251,6 +259,21 @@ TEST(CoursecRefusals, BadLinesAreRefusedWithFileAndLine) {
       {"brace closing nothing", "5 | x}", "'}' at character 2 of the text closes no placeholder"},
       {"empty placeholder", "5 | a{}", "empty placeholder"},
       {"malformed UTF-8", "5 | a\xFF", "malformed UTF-8"},
+      // Strict UTF-8: "9" and an overlong "0" must not compile as "90".
+      {"overlong digit", "5 | 9\xC0\xB0", "malformed UTF-8: an overlong form (C0 B0) at byte 6 of the line"},
+      {"overlong NUL",
+       "5 | a\xC0\x80"
+       "b",
+       "malformed UTF-8: an overlong form (C0 80) at byte 6"},
+      {"surrogate", "5 | a\xED\xA0\x80",
+       "malformed UTF-8: a surrogate (U+D800 to U+DFFF) (ED A0 80) at byte 6"},
+      {"past U+10FFFF", "5 | \xF4\x90\x80\x80",
+       "malformed UTF-8: a value past U+10FFFF (F4 90 80 80) at byte 5"},
+      {"cut short at the end of the line", "5 | \xD7\x90\xD7",
+       "malformed UTF-8: a sequence cut short (D7) at byte 7"},
+      // Words echoed from the line show their control characters escaped.
+      {"control character in a word", "5 x\x1B[2J | a", "unexpected 'x\\x1B[2J' before '|'"},
+      {"C1 control", "5 | a\xC2\x85", "U+0085 is not in code page 862"},
   };
   for (const LineRefusal& c : cases) {
     for (int bad = 0; bad < 4; bad += 3) {  // the first line and the last
@@ -334,6 +357,7 @@ TEST(CoursecRefusals, SourceFilesMustBeTextPagesInTheirSection) {
       {"page without records", "section1/page23.txt", "page23.txt:1: page 23 is not a text page"},
       {"page in the other section", "section1/page50.txt", "page50.txt:1: page 50 belongs in section2/"},
       {"one-digit page name", "section1/page8.txt", "page8.txt:1: not a page source name"},
+      {"control character in the name", "section1/page\n8.txt", "page\\n8.txt:1: not a page source name"},
   };
   for (const FileRefusal& c : cases) {
     SCOPED_TRACE(c.name);
@@ -345,20 +369,202 @@ TEST(CoursecRefusals, SourceFilesMustBeTextPagesInTheirSection) {
   }
 }
 
-TEST(CoursecRefusals, EveryErrorIsReportedAndNoOutputIsLeft) {
+// The names in a folder, sorted.
+std::vector<std::string> Listing(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(CoursecRefusals, EveryErrorIsReportedAndThePreviousOutputStays) {
   TempDir dir;
   dir.Write("course/section1/page08.txt", "3 | x\n5 | a\n6 | b\n7 | c\n8 | d\n");
   dir.Write("course/section2/page47.txt", "4 | a\n5 | b\n6 | c\n7 | {d\n");
   const fs::path out = dir.path() / "txt.dat";
-  dir.Write("txt.dat", "stale from an earlier run");
+  dir.Write("txt.dat", "a good file from an earlier run");
 
   RunResult run = RunTool({"--out", out.string(), (dir.path() / "course").string()});
   EXPECT_NE(run.status, 0);
   EXPECT_NE(run.err.find("page08.txt:1: row 3"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("page47.txt:4: unclosed '{'"), std::string::npos) << run.err;
-  EXPECT_FALSE(fs::exists(out));
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir.path())) {
-    EXPECT_EQ(entry.path().filename(), "course");  // no temporary left either
+  EXPECT_NE(run.err.find("txt.dat not written (what stands there is unchanged)"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(ReadAll(out), "a good file from an earlier run");
+  // No temporary file left either.
+  EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"course", "txt.dat"}));
+}
+
+// A course of one page that compiles.
+void WriteGoodCourse(const TempDir& dir) {
+  dir.Write("course/section2/page47.txt", "4 | a\n5 | b\n6 | c\n7 | d\n");
+}
+
+struct OutputRefusal {
+  const char* name;
+  std::string what;  // how the message names it
+  // Makes the thing at `out`; false when this machine cannot (mknod needs root).
+  bool (*make)(const fs::path& out, const fs::path& dir);
+};
+
+TEST(CoursecOutput, OnlyARegularFileOrANewNameIsReplaced) {
+  const OutputRefusal cases[] = {
+      {"a directory", "is a directory",
+       [](const fs::path& out, const fs::path&) {
+         fs::create_directory(out);
+         std::ofstream(out / "keep") << "kept";
+         return true;
+       }},
+      {"a FIFO", "is a FIFO",
+       [](const fs::path& out, const fs::path&) { return mkfifo(out.c_str(), 0644) == 0; }},
+      {"a link to a regular file", "is a symbolic link",
+       [](const fs::path& out, const fs::path& dir) {
+         std::ofstream(dir / "target") << "the link's target";
+         fs::create_symlink(dir / "target", out);
+         return true;
+       }},
+      {"a link to /dev/full", "is a symbolic link",
+       [](const fs::path& out, const fs::path&) {
+         fs::create_symlink("/dev/full", out);
+         return true;
+       }},
+      {"a character device", "is a character device",
+       [](const fs::path& out, const fs::path&) {
+         // The node of /dev/full (1, 7), made in the scratch folder.
+         return mknod(out.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+       }},
+  };
+  for (const OutputRefusal& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteGoodCourse(dir);
+    const fs::path out = dir.path() / "txt.dat";
+    if (!c.make(out, dir.path())) {
+      std::printf("skipped %s: %s\n", c.name, std::strerror(errno));
+      continue;
+    }
+    struct stat before {};
+    ASSERT_EQ(lstat(out.c_str(), &before), 0);
+    const std::vector<std::string> listed = Listing(dir.path());
+
+    RunResult run = RunTool({"--out", out.string(), (dir.path() / "course").string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(out.string() + " " + c.what), std::string::npos) << run.err;
+    struct stat after {};
+    ASSERT_EQ(lstat(out.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(Listing(dir.path()), listed);
+    if (fs::exists(dir.path() / "target")) {
+      EXPECT_EQ(ReadAll(dir.path() / "target"), "the link's target");
+    }
+    if (fs::is_directory(out)) {
+      EXPECT_EQ(ReadAll(out / "keep"), "kept");
+    }
+  }
+}
+
+TEST(CoursecOutput, AFileCutShortByTheSystemLeavesThePreviousOneAndSaysWhy) {
+  // The file size limit makes the write fail half-way, as a full disk does
+  // (tests/full_disk_test.sh runs out of room for real on a small tmpfs).
+  TempDir dir;
+  WriteGoodCourse(dir);
+  const fs::path out = dir.path() / "txt.dat";
+  dir.Write("txt.dat", "the previous txt.dat");
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previousAction {};
+  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previousAction), 0);
+  rlimit previousLimit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
+  rlimit small = previousLimit;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  RunResult run = RunTool({"--out", out.string(), (dir.path() / "course").string()});
+  setrlimit(RLIMIT_FSIZE, &previousLimit);
+  sigaction(SIGXFSZ, &previousAction, nullptr);
+
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find(std::strerror(EFBIG)), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(out.string() + " is unchanged"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadAll(out), "the previous txt.dat");
+  EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"course", "txt.dat"}));
+}
+
+TEST(CoursecOutput, AFolderThatCannotBeMadeIsReportedWithTheReason) {
+  TempDir dir;
+  WriteGoodCourse(dir);
+  dir.Write("file", "");
+  RunResult run =
+      RunTool({"--out", (dir.path() / "file" / "txt.dat").string(), (dir.path() / "course").string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find(std::strerror(ENOTDIR)), std::string::npos) << run.err;
+}
+
+struct SourceRefusal {
+  const char* name;
+  std::string message;
+  void (*make)(const fs::path& source);
+};
+
+TEST(CoursecSources, APageSourceThatIsNoReadableRegularFileIsAnError) {
+  const SourceRefusal cases[] = {
+      {"a FIFO", "page05.txt: is a FIFO, not a regular file",
+       [](const fs::path& source) { ASSERT_EQ(mkfifo(source.c_str(), 0644), 0); }},
+      {"a directory", "page05.txt: is a directory, not a regular file",
+       [](const fs::path& source) { fs::create_directory(source); }},
+      {"a link to /dev/zero", "page05.txt: is a character device, not a regular file",
+       [](const fs::path& source) { fs::create_symlink("/dev/zero", source); }},
+      {"a link to nothing", std::string("page05.txt: cannot open: ") + std::strerror(ENOENT),
+       [](const fs::path& source) { fs::create_symlink("no-such-file", source); }},
+  };
+  for (const SourceRefusal& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteGoodCourse(dir);
+    fs::create_directories(dir.path() / "course/section1");
+    c.make(dir.path() / "course/section1/page05.txt");
+    const fs::path out = dir.path() / "txt.dat";
+    RunResult run = RunTool({"--out", out.string(), (dir.path() / "course").string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(out));
+
+    RunResult preview = RunTool({"--preview", (dir.path() / "course/section1/page05.txt").string()});
+    EXPECT_EQ(preview.status, 1);
+    EXPECT_NE(preview.err.find(c.message), std::string::npos) << preview.err;
+  }
+}
+
+TEST(CoursecSources, ACourseFolderWithNoPagesIsAnError) {
+  for (const char* layout : {"", "section1/", "section1/section2/"}) {
+    SCOPED_TRACE(layout);
+    TempDir dir;
+    fs::create_directories(dir.path() / "course");
+    if (std::string(layout).find("section1") != std::string::npos)
+      fs::create_directory(dir.path() / "course/section1");
+    if (std::string(layout).find("section2") != std::string::npos)
+      fs::create_directory(dir.path() / "course/section2");
+    dir.Write("course/section1/README.md", "notes, not a page");
+    const fs::path out = dir.path() / "txt.dat";
+    RunResult run = RunTool({"--out", out.string(), (dir.path() / "course").string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("course: holds no page sources"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+TEST(CoursecTxtDat, DumpReadsOnlyARegularFile) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir.path() / "fifo").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", dir.path() / "zero");
+  for (const auto& [name, what] : {std::pair{"fifo", "a FIFO"}, std::pair{"zero", "a character device"}}) {
+    RunResult dump = RunTool({"--dump", (dir.path() / name).string()});
+    EXPECT_EQ(dump.status, 1);
+    EXPECT_NE(dump.err.find(std::string(name) + ": is " + what + ", not a regular file"), std::string::npos)
+        << dump.err;
   }
 }
 

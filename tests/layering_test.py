@@ -4,7 +4,8 @@
 Each folder is one library, and a folder may include only its own headers
 and those of the folders below it, as the table says. The check reads every
 C++ file of the tree and names each include that runs against the table,
-with its file and line. Tests and benchmarks may include anything.
+with its file and line. Tests, benchmarks and fuzz targets may include
+anything.
 """
 import pathlib
 import re
@@ -29,7 +30,7 @@ LAYERS = {
     "tools/icon": ["screen", "hosts/headless"],
 }
 # Folders whose files may include anything of the project.
-FREE = ["tests", "bench"]
+FREE = ["tests", "bench", "fuzz"]
 
 
 def closure(folder, seen=None):

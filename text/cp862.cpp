@@ -1,6 +1,9 @@
 #include "text/cp862.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdio>
 
 namespace trig::cp862 {
 namespace {
@@ -69,36 +72,119 @@ std::optional<uint8_t> FromUnicode(char32_t cp) {
   return std::nullopt;
 }
 
-bool DecodeUtf8(std::string_view s, std::u32string& out) {
-  size_t i = 0;
-  while (i < s.size()) {
-    auto b = static_cast<unsigned char>(s[i]);
-    char32_t cp;
-    int extra;
-    if (b < 0x80) {
-      cp = b;
-      extra = 0;
-    } else if ((b & 0xE0) == 0xC0) {
-      cp = b & 0x1F;
-      extra = 1;
-    } else if ((b & 0xF0) == 0xE0) {
-      cp = b & 0x0F;
-      extra = 2;
-    } else if ((b & 0xF8) == 0xF0) {
-      cp = b & 0x07;
-      extra = 3;
-    } else
+namespace {
+
+bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+}  // namespace
+
+Utf8Char DecodeUtf8Char(std::string_view s, size_t at) {
+  const auto b = static_cast<unsigned char>(s[at]);
+  if (b < 0x80) return {b, 1, Utf8Problem::kNone};
+  if (IsContinuation(b)) return {0, 1, Utf8Problem::kStrayContinuation};
+  if (b >= 0xF8) return {0, 1, Utf8Problem::kNotUtf8Byte};
+  const size_t extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+  char32_t cp = b & (0x3F >> extra);
+  // The continuation bytes that are there, up to the sequence's length.
+  size_t have = 0;
+  while (have < extra && at + 1 + have < s.size() &&
+         IsContinuation(static_cast<unsigned char>(s[at + 1 + have]))) {
+    cp = (cp << 6) | (static_cast<unsigned char>(s[at + 1 + have]) & 0x3F);
+    ++have;
+  }
+  // The second byte alone tells an overlong form, a surrogate or a value
+  // past U+10FFFF from the lead byte's own range.
+  if (b <= 0xC1) return {0, 1 + have, Utf8Problem::kOverlong};
+  if (b > 0xF4) return {0, 1 + have, Utf8Problem::kPastLastCodePoint};
+  if (have >= 1) {
+    const auto second = static_cast<unsigned char>(s[at + 1]);
+    if (b == 0xE0 && second < 0xA0) return {0, 1 + have, Utf8Problem::kOverlong};
+    if (b == 0xED && second >= 0xA0) return {0, 1 + have, Utf8Problem::kSurrogate};
+    if (b == 0xF0 && second < 0x90) return {0, 1 + have, Utf8Problem::kOverlong};
+    if (b == 0xF4 && second >= 0x90) return {0, 1 + have, Utf8Problem::kPastLastCodePoint};
+  }
+  if (have < extra) return {0, 1 + have, Utf8Problem::kTruncated};
+  return {cp, 1 + extra, Utf8Problem::kNone};
+}
+
+std::string Utf8Error::Describe() const {
+  std::string what;
+  switch (problem) {
+    case Utf8Problem::kNone:
+      return "well-formed UTF-8";
+    case Utf8Problem::kNotUtf8Byte:
+      what = "a byte that UTF-8 never uses";
+      break;
+    case Utf8Problem::kStrayContinuation:
+      what = "a continuation byte with no lead byte";
+      break;
+    case Utf8Problem::kTruncated:
+      what = "a sequence cut short";
+      break;
+    case Utf8Problem::kOverlong:
+      what = "an overlong form";
+      break;
+    case Utf8Problem::kSurrogate:
+      what = "a surrogate (U+D800 to U+DFFF)";
+      break;
+    case Utf8Problem::kPastLastCodePoint:
+      what = "a value past U+10FFFF";
+      break;
+  }
+  what += " (";
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%s%02X", i == 0 ? "" : " ", static_cast<unsigned char>(bytes[i]));
+    what += hex;
+  }
+  return what + ") at byte " + std::to_string(offset + 1);
+}
+
+bool DecodeUtf8(std::string_view s, std::u32string& out, Utf8Error* error) {
+  for (size_t i = 0; i < s.size();) {
+    const Utf8Char c = DecodeUtf8Char(s, i);
+    if (c.problem != Utf8Problem::kNone) {
+      if (error != nullptr) *error = {i, c.problem, std::string(s.substr(i, c.length))};
       return false;
-    if (i + static_cast<size_t>(extra) >= s.size() && extra > 0) return false;
-    for (int k = 1; k <= extra; ++k) {
-      auto c = static_cast<unsigned char>(s[i + k]);
-      if ((c & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (c & 0x3F);
     }
-    out.push_back(cp);
-    i += extra + 1;
+    out.push_back(c.cp);
+    i += c.length;
   }
   return true;
+}
+
+std::string EscapeControls(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    const Utf8Char c = DecodeUtf8Char(s, i);
+    char escaped[8] = "";
+    if (c.problem != Utf8Problem::kNone) {
+      for (size_t k = 0; k < c.length; ++k) {
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(s[i + k]));
+        out += escaped;
+      }
+      i += c.length;
+      continue;
+    }
+    if (c.cp == '\n') {
+      out += "\\n";
+    } else if (c.cp == '\r') {
+      out += "\\r";
+    } else if (c.cp == '\t') {
+      out += "\\t";
+    } else if (c.cp < 0x20 || c.cp == 0x7F) {
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(c.cp));
+      out += escaped;
+    } else if (c.cp >= 0x80 && c.cp <= 0x9F) {
+      std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(c.cp));
+      out += escaped;
+    } else {
+      out.append(s.substr(i, c.length));
+    }
+    i += c.length;
+  }
+  return out;
 }
 
 void AppendUtf8(char32_t cp, std::string& out) {
@@ -129,16 +215,70 @@ std::string ToUtf8(std::string_view bytes) {
 
 namespace trig {
 
-std::string Cp(std::string_view utf8) {
-  std::u32string cps;
+namespace {
+
+// Code page 862 bytes of `utf8`, one for each character, '?' for what the
+// code page lacks and for each malformed sequence.
+std::string ToCodes(std::string_view utf8) {
   std::string out;
-  if (!cp862::DecodeUtf8(utf8, cps)) return std::string(utf8);
-  out.reserve(cps.size());
-  for (char32_t cp : cps) {
-    auto code = cp862::FromUnicode(cp);
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    const cp862::Utf8Char c = cp862::DecodeUtf8Char(utf8, i);
+    std::optional<uint8_t> code;
+    if (c.problem == cp862::Utf8Problem::kNone) code = cp862::FromUnicode(c.cp);
     out.push_back(static_cast<char>(code ? *code : '?'));
+    i += c.length;
   }
   return out;
 }
+
+bool IsHebrewLetter(char code) {
+  const auto c = static_cast<uint8_t>(code);
+  return c >= 128 && c <= 154;
+}
+bool IsDigit(char code) { return code >= '0' && code <= '9'; }
+// Blanks and ASCII punctuation: they take the direction of what is on
+// both sides of them.
+bool IsNeutral(char code) {
+  const auto c = static_cast<uint8_t>(code);
+  return c == ' ' || (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') ||
+         (c >= '{' && c <= '~');
+}
+
+}  // namespace
+
+std::string CpLeftToRight(std::string_view utf8) {
+  std::string line = ToCodes(utf8);
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (!IsHebrewLetter(line[i])) continue;
+    // The run goes on over Hebrew letters, digits and neutrals, and ends
+    // with its last Hebrew letter or digit.
+    size_t end = i + 1;
+    for (size_t k = i + 1; k < line.size(); ++k) {
+      if (IsHebrewLetter(line[k]) || IsDigit(line[k])) {
+        end = k + 1;
+      } else if (!IsNeutral(line[k])) {
+        break;
+      }
+    }
+    std::reverse(line.begin() + static_cast<std::ptrdiff_t>(i),
+                 line.begin() + static_cast<std::ptrdiff_t>(end));
+    for (size_t k = i; k < end; ++k) {
+      if (line[k] == '(' || line[k] == ')') {
+        line[k] = line[k] == '(' ? ')' : '(';
+      } else if (IsDigit(line[k])) {
+        size_t digitsEnd = k;
+        while (digitsEnd < end && IsDigit(line[digitsEnd])) ++digitsEnd;
+        std::reverse(line.begin() + static_cast<std::ptrdiff_t>(k),
+                     line.begin() + static_cast<std::ptrdiff_t>(digitsEnd));
+        k = digitsEnd - 1;
+      }
+    }
+    i = end - 1;
+  }
+  return line;
+}
+
+std::string Cp(std::string_view utf8) { return ToCodes(utf8); }
 
 }  // namespace trig

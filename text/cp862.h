@@ -36,8 +36,47 @@ char32_t ToUnicode(uint8_t code);
 // minute mark), the gershayim as the double quote.
 std::optional<uint8_t> FromUnicode(char32_t cp);
 
-// Decodes UTF-8 into code points; returns false on malformed input.
-bool DecodeUtf8(std::string_view utf8, std::u32string& out);
+// What makes a byte sequence other than UTF-8.
+enum class Utf8Problem : uint8_t {
+  kNone,
+  kNotUtf8Byte,        // 0xF8 to 0xFF, which no UTF-8 sequence holds
+  kStrayContinuation,  // 0x80 to 0xBF with no lead byte before it
+  kTruncated,          // a lead byte without all of its continuation bytes
+  kOverlong,           // a character in more bytes than it needs (C0 B0 for '0')
+  kSurrogate,          // U+D800 to U+DFFF, which UTF-16 uses in pairs
+  kPastLastCodePoint,  // past U+10FFFF
+};
+
+// Where and why UTF-8 is malformed.
+struct Utf8Error {
+  size_t offset = 0;  // of the bad sequence's first byte, counting from 0
+  Utf8Problem problem = Utf8Problem::kNone;
+  std::string bytes;  // the bad sequence as far as it goes
+
+  // "overlong form (C0 B0) at byte 2": the byte counted from 1.
+  std::string Describe() const;
+};
+
+// One character decoded from `utf8` at byte `at` (at < utf8.size()). A
+// malformed sequence gives its problem, and as `length` the bytes to skip
+// over: the lead byte with the continuation bytes that fit it, at least 1.
+struct Utf8Char {
+  char32_t cp = 0;
+  size_t length = 1;
+  Utf8Problem problem = Utf8Problem::kNone;
+};
+Utf8Char DecodeUtf8Char(std::string_view utf8, size_t at);
+
+// Decodes UTF-8 into code points, strictly: overlong forms, surrogates,
+// values past U+10FFFF, stray and missing continuation bytes are refused.
+// On malformed input returns false, with `out` holding the characters
+// before the fault and `*error`, when given, where and what it is.
+bool DecodeUtf8(std::string_view utf8, std::u32string& out, Utf8Error* error = nullptr);
+
+// Text from outside (a file name, a line of a file, a key script) made safe
+// to echo in a message: control characters (C0, DEL, C1) are written as
+// \n, \r, \t or \xNN (\u0085 for C1), and bytes that are not UTF-8 as \xNN.
+std::string EscapeControls(std::string_view text);
 
 // Appends the UTF-8 form of `cp`.
 void AppendUtf8(char32_t cp, std::string& out);
@@ -50,7 +89,15 @@ std::string ToUtf8(std::string_view cp862_bytes);
 namespace trig {
 
 // Converts UTF-8 (display order, as the course's literals are written) to
-// code page 862 bytes. Characters the code page lacks become '?'.
+// code page 862 bytes. Characters the code page lacks, and each malformed
+// UTF-8 sequence, become '?'.
 std::string Cp(std::string_view utf8);
+
+// A left-to-right line of logical-order UTF-8 from outside (a file's path)
+// as code page 862 in display order: like Cp, and each run of Hebrew
+// (Hebrew letters, with the blanks, punctuation and digits between them and
+// digits after them) turned round to read right to left, its numbers still
+// left to right.
+std::string CpLeftToRight(std::string_view utf8);
 
 }  // namespace trig

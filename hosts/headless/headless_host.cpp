@@ -1,6 +1,12 @@
 #include "hosts/headless/headless_host.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <map>
 
 #include "hosts/headless/png_writer.h"
@@ -54,8 +60,9 @@ std::optional<ScriptKey> NamedKey(const std::string& name) {
 
 std::optional<std::vector<ScriptKey>> ParseKeyScript(const std::string& script, std::string& error) {
   std::u32string cps;
-  if (!cp862::DecodeUtf8(script, cps)) {
-    error = "the key script is not valid UTF-8";
+  cp862::Utf8Error bad;
+  if (!cp862::DecodeUtf8(script, cps, &bad)) {
+    error = "the key script is not valid UTF-8: " + bad.Describe();
     return std::nullopt;
   }
   std::vector<ScriptKey> keys;
@@ -70,7 +77,7 @@ std::optional<std::vector<ScriptKey>> ParseKeyScript(const std::string& script, 
       for (size_t k = i + 1; k < close; ++k) name.push_back(static_cast<char>(cps[k] < 128 ? cps[k] : '?'));
       auto key = NamedKey(name);
       if (!key) {
-        error = "unknown key name <" + name + "> in the key script";
+        error = "unknown key name <" + cp862::EscapeControls(name) + "> in the key script";
         return std::nullopt;
       }
       keys.push_back(*key);
@@ -81,7 +88,7 @@ std::optional<std::vector<ScriptKey>> ParseKeyScript(const std::string& script, 
     if (!code || *code == 0) {
       std::string ch;
       cp862::AppendUtf8(cps[i], ch);
-      error = "the key '" + ch + "' has no code in code page 862";
+      error = "the key '" + cp862::EscapeControls(ch) + "' has no code in code page 862";
       return std::nullopt;
     }
     keys.push_back({ScriptKey::Kind::kCode, *code});
@@ -103,38 +110,143 @@ void PushScriptKey(const ScriptKey& key) {
   }
 }
 
+namespace {
+
+// A name that a shot of ours has: four digits or more, then .png or .txt.
+bool IsShotName(const std::string& name) {
+  const size_t dot = name.find('.');
+  if (dot == std::string::npos || dot < 4) return false;
+  const std::string extension = name.substr(dot);
+  if (extension != ".png" && extension != ".txt") return false;
+  return name.find_first_not_of("0123456789") == dot;
+}
+
+// Writes all of `bytes` to `fd`; false (errno set) on a failure.
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(put));
+  }
+  return true;
+}
+
+// Writes `bytes` as the new file `path`; false with the reason on a failure.
+bool WriteNewFile(const std::string& path, std::string_view bytes, std::string& reason) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  const bool written = WriteAll(fd, bytes);
+  const int writeError = errno;
+  if (::close(fd) != 0 && written) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  if (!written) reason = std::strerror(writeError);
+  return written;
+}
+
+// Renames the whole file `temp` to `path`; false with the reason.
+bool PlaceFile(const std::string& temp, const std::string& path, std::string& reason) {
+  if (::rename(temp.c_str(), path.c_str()) == 0) return true;
+  reason = std::strerror(errno);
+  return false;
+}
+
+}  // namespace
+
 HeadlessHost::HeadlessHost(std::vector<ScriptKey> keys, std::string shotDir, std::string eventsPath)
-    : keys_(std::move(keys)), shotDir_(std::move(shotDir)) {
-  if (!eventsPath.empty()) {
-    events_.open(eventsPath, std::ios::out | std::ios::trunc);
-    if (!events_) error_ = "cannot write the events file " + eventsPath;
-    logEvents_ = static_cast<bool>(events_);
+    : keys_(std::move(keys)), shotDir_(std::move(shotDir)), eventsPath_(std::move(eventsPath)) {
+  if (!shotDir_.empty()) {
+    // The shots of an earlier, longer run would stand after this run's
+    // last one and pass for it.
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (fs::directory_iterator it(shotDir_, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      std::error_code typeError;
+      if (!IsShotName(name) || it->symlink_status(typeError).type() == fs::file_type::directory) continue;
+      std::error_code removeError;
+      fs::remove(it->path(), removeError);
+      if (removeError) {
+        error_ = "cannot remove the earlier shot " + cp862::EscapeControls(it->path().string()) + ": " +
+                 removeError.message();
+        return;
+      }
+    }
+    if (ec) {
+      error_ = "cannot clear the shots folder " + cp862::EscapeControls(shotDir_) + ": " + ec.message();
+      return;
+    }
+  }
+  if (!eventsPath_.empty()) {
+    eventsFd_ = ::open(eventsPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (eventsFd_ < 0) {
+      error_ =
+          "cannot write the events file " + cp862::EscapeControls(eventsPath_) + ": " + std::strerror(errno);
+    }
   }
 }
 
+HeadlessHost::~HeadlessHost() {
+  if (eventsFd_ >= 0) ::close(eventsFd_);
+}
+
+void HeadlessHost::Fail(std::string message) {
+  if (error_.empty()) error_ = std::move(message);
+  if (!finishing_) throw ProgramExit{exit_status::kOutputFailed};
+}
+
 void HeadlessHost::Shot() {
+  // After a failure nothing more is written: the run is ending.
+  if (!error_.empty()) return;
   if (keepShots_) keptShots_.push_back(Screen());
   if (shotDir_.empty()) {
     ++shotIndex_;
     return;
   }
   char name[32];
-  std::snprintf(name, sizeof name, "/%04d", shotIndex_++);
-  const std::string base = shotDir_ + name;
-  std::string pngError;
-  if (!WritePng(base + ".png", Render(Screen()), pngError) && error_.empty()) {
-    error_ = "cannot write " + base + ".png: " + pngError;
+  std::snprintf(name, sizeof name, "%04d", shotIndex_++);
+  // Both files are written under names no shot has, then renamed: a shot
+  // that stands is a whole one, its picture and its text together.
+  const std::string base = shotDir_ + "/" + name;
+  const std::string png = base + ".png";
+  const std::string txt = base + ".txt";
+  const std::string pngTemp = shotDir_ + "/." + name + ".png.tmp";
+  const std::string txtTemp = shotDir_ + "/." + name + ".txt.tmp";
+  std::string reason;
+  std::string failed;
+  if (!WritePng(pngTemp, Render(Screen()), reason)) {
+    failed = png;
+  } else if (!WriteNewFile(txtTemp, logicalText_ ? ReadingText(Screen()) : ScreenText(Screen()), reason)) {
+    failed = txt;
+  } else if (!PlaceFile(pngTemp, png, reason)) {
+    failed = png;
+  } else if (!PlaceFile(txtTemp, txt, reason)) {
+    failed = txt;
+    ::unlink(png.c_str());
   }
-  std::ofstream txt(base + ".txt", std::ios::out | std::ios::trunc | std::ios::binary);
-  txt << (logicalText_ ? ReadingText(Screen()) : ScreenText(Screen()));
-  if (!txt && error_.empty()) error_ = "cannot write " + base + ".txt";
+  if (!failed.empty()) {
+    ::unlink(pngTemp.c_str());
+    ::unlink(txtTemp.c_str());
+    Fail("cannot write " + cp862::EscapeControls(failed) + ": " + reason);
+  }
 }
 
 void HeadlessHost::Event(const std::string& what) {
-  eventLog_.push_back(std::to_string(clockMs_) + ' ' + what);
-  if (!logEvents_) return;
-  events_ << eventLog_.back() << '\n';
-  events_.flush();
+  if (eventsFd_ < 0 && !keepEvents_) return;
+  const std::string line = std::to_string(clockMs_) + ' ' + what;
+  if (keepEvents_) keptEvents_.push_back(line);
+  if (eventsFd_ < 0) return;
+  if (!WriteAll(eventsFd_, line + '\n')) {
+    const std::string reason = std::strerror(errno);
+    ::close(eventsFd_);
+    eventsFd_ = -1;
+    Fail("cannot write the events file " + cp862::EscapeControls(eventsPath_) + ": " + reason);
+  }
 }
 
 void HeadlessHost::WaitForKey() {
@@ -153,8 +265,11 @@ void HeadlessHost::Tone(int hz) { Event("tone " + std::to_string(hz)); }
 void HeadlessHost::Silence() { Event("silence"); }
 
 void HeadlessHost::Finish(int status) {
+  finishing_ = true;
   Shot();
-  Event("exit " + std::to_string(status));
+  // The status the run really ends with: a failed last shot makes it one
+  // of output.
+  Event("exit " + std::to_string(ok() ? status : exit_status::kOutputFailed));
 }
 
 }  // namespace trig

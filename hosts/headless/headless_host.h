@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,8 +33,14 @@ void PushScriptKey(const ScriptKey& key);
 
 class HeadlessHost : public Host {
  public:
-  // `shotDir` and `eventsPath` may be empty: no shots, no event log.
+  // `shotDir` and `eventsPath` may be empty: no shots, no event log. The
+  // shots of an earlier run (NNNN.png and NNNN.txt) are removed from
+  // `shotDir`, and the events file is started afresh; check ok() before
+  // running the program.
   HeadlessHost(std::vector<ScriptKey> keys, std::string shotDir, std::string eventsPath);
+  ~HeadlessHost() override;
+  HeadlessHost(const HeadlessHost&) = delete;
+  HeadlessHost& operator=(const HeadlessHost&) = delete;
 
   void WaitForKey() override;
   void Pause(int ms) override;
@@ -43,7 +48,9 @@ class HeadlessHost : public Host {
   void Silence() override;
   void Finish(int status) override;
 
-  // False when a shot or the event log could not be written.
+  // False when the host could not start, or when a shot or an event could
+  // not be written: the first such failure ends the run with
+  // exit_status::kOutputFailed, and error() says what and why.
   bool ok() const { return error_.empty(); }
   const std::string& error() const { return error_; }
   uint64_t nowMs() const { return clockMs_; }
@@ -53,25 +60,31 @@ class HeadlessHost : public Host {
   // Keep a copy of the display model at every shot, for tests.
   void KeepShots(bool keep) { keepShots_ = keep; }
   const std::vector<DisplayModel>& shots() const { return keptShots_; }
-  // Every event of the run, as written to the events file.
-  const std::vector<std::string>& events() const { return eventLog_; }
+  // Keep every event line too, for tests (the events file gets each line
+  // as it happens, and holds none in memory).
+  void KeepEvents(bool keep) { keepEvents_ = keep; }
+  const std::vector<std::string>& events() const { return keptEvents_; }
 
  private:
   void Shot();
   void Event(const std::string& what);
+  // Records the first failure; ends the run unless it is ending already.
+  void Fail(std::string message);
 
   std::vector<ScriptKey> keys_;
   size_t nextKey_ = 0;
   std::string shotDir_;
-  std::ofstream events_;
-  bool logEvents_ = false;
+  std::string eventsPath_;
+  int eventsFd_ = -1;
   uint64_t clockMs_ = 0;
   int shotIndex_ = 0;
+  bool finishing_ = false;
   std::string error_;
-  std::vector<std::string> eventLog_;
   bool logicalText_ = false;
   bool keepShots_ = false;
   std::vector<DisplayModel> keptShots_;
+  bool keepEvents_ = false;
+  std::vector<std::string> keptEvents_;
 };
 
 }  // namespace trig

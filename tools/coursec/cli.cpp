@@ -1,7 +1,5 @@
 // The coursec command line.
-#include <fstream>
-#include <sstream>
-
+#include "text/cp862.h"
 #include "tools/coursec/coursec.h"
 
 namespace trig::coursec {
@@ -13,15 +11,6 @@ constexpr std::string_view kUsage =
     "       coursec --preview PAGE_FILE...  show where each line lands\n"
     "       coursec --dump FILE             list the records of a txt.dat\n";
 
-bool ReadFile(const std::filesystem::path& path, std::string& contents) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  contents = buffer.str();
-  return true;
-}
-
 void Report(const std::vector<Diagnostic>& errors, std::ostream& err) {
   for (const Diagnostic& error : errors) err << error.ToString() << "\n";
 }
@@ -30,20 +19,24 @@ std::string ErrorCount(size_t n) { return std::to_string(n) + (n == 1 ? " error"
 
 int Compile(const std::filesystem::path& courseDir, const std::filesystem::path& outPath, std::ostream& out,
             std::ostream& err) {
+  // Whatever goes wrong, the file at outPath stays exactly as it was: an
+  // earlier good txt.dat is not lost to a mistake in one page.
+  std::string error;
+  if (!CheckOutputPath(outPath, error)) {
+    err << "coursec: " << error << "\n";
+    return 1;
+  }
   const CourseCompile course = CompileCourse(courseDir);
-  std::error_code ec;
+  const std::string shownOut = cp862::EscapeControls(outPath.string());
   if (!course.errors.empty()) {
     Report(course.errors, err);
-    // An old file left in place would look like the result of this run.
-    std::filesystem::remove(outPath, ec);
-    err << "coursec: " << ErrorCount(course.errors.size()) << "; " << outPath.string() << " not written\n";
+    err << "coursec: " << ErrorCount(course.errors.size()) << "; " << shownOut
+        << " not written (what stands there is unchanged)\n";
     return 1;
   }
   const std::string missing = FormatMissingPages(course.missingPages);
   if (!missing.empty()) out << "coursec: " << missing << "\n";
-  std::string error;
   if (!WriteFileAtomically(outPath, BuildTxtDat(course.lines), error)) {
-    std::filesystem::remove(outPath, ec);
     err << "coursec: " << error << "\n";
     return 1;
   }
@@ -55,8 +48,9 @@ int Preview(std::span<const std::string> files, std::ostream& out, std::ostream&
   std::vector<CompiledLine> lines;
   for (const std::string& file : files) {
     std::string contents;
-    if (!ReadFile(file, contents)) {
-      errors.push_back({file, 0, "cannot open the file"});
+    std::string error;
+    if (!ReadRegularFile(file, contents, error)) {
+      errors.push_back({file, 0, error});
       continue;
     }
     const std::optional<int> page = PageFromFileName(std::filesystem::path(file).filename().string());
@@ -86,16 +80,18 @@ int Preview(std::span<const std::string> files, std::ostream& out, std::ostream&
 
 int Dump(const std::filesystem::path& path, std::ostream& out, std::ostream& err) {
   std::string bytes;
-  if (!ReadFile(path, bytes)) {
-    err << path.string() << ": cannot open the file\n";
+  std::string error;
+  const std::string shown = cp862::EscapeControls(path.string());
+  if (!ReadRegularFile(path, bytes, error)) {
+    err << shown << ": " << error << "\n";
     return 1;
   }
   std::vector<Record> records;
   std::vector<std::string> errors;
   const bool sound = ReadTxtDat(bytes, records, errors);
   out << FormatDump(records);
-  for (const std::string& error : errors) {
-    err << path.string() << ": " << error << "\n";
+  for (const std::string& problem : errors) {
+    err << shown << ": " << problem << "\n";
   }
   return sound ? 0 : 1;
 }
@@ -108,7 +104,7 @@ int RunCoursec(std::span<const std::string> args, std::ostream& out, std::ostrea
   std::string file;  // of --out or --dump
   std::vector<std::string> positional;
   auto usageError = [&](const std::string& message) {
-    err << "coursec: " << message << "\n" << kUsage;
+    err << "coursec: " << cp862::EscapeControls(message) << "\n" << kUsage;
     return 2;
   };
   auto setMode = [&](Mode m) {

@@ -2,10 +2,8 @@
 // encoding and the checks against the page table.
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "text/cp862.h"
 #include "tools/coursec/coursec.h"
@@ -33,7 +31,7 @@ bool IsHebrewMark(char32_t c) {
 }
 
 bool IsInvisible(char32_t c) {
-  return c <= 0x20 || c == 0x7F || IsHebrewMark(c) || (c >= 0x200B && c <= 0x200F) ||
+  return c <= 0x20 || (c >= 0x7F && c <= 0x9F) || IsHebrewMark(c) || (c >= 0x200B && c <= 0x200F) ||
          (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
 }
 
@@ -63,8 +61,12 @@ std::string Cells(int n) { return std::to_string(n) + (n == 1 ? " cell" : " cell
 }  // namespace
 
 std::string Diagnostic::ToString() const {
-  if (line <= 0) return file + ": " + message;
-  return file + ":" + std::to_string(line) + ": " + message;
+  // Both come from outside (a file's name, its words): a control character
+  // in either must not reach the terminal as it is.
+  const std::string where = cp862::EscapeControls(file);
+  const std::string what = cp862::EscapeControls(message);
+  if (line <= 0) return where + ": " + what;
+  return where + ":" + std::to_string(line) + ": " + what;
 }
 
 std::string CompiledLine::RecordText() const {
@@ -263,11 +265,11 @@ CourseCompile CompileCourse(const std::filesystem::path& courseDir) {
       result.errors.push_back({dir.string(), 0, "is not a directory"});
       continue;
     }
+    // Every entry named like a source is one: a FIFO, a directory or a link
+    // to a device under such a name is an error, not a page left blank.
     std::vector<fs::path> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec)) {
-      if (entry.is_regular_file(ec) && entry.path().extension() == ".txt") {
-        files.push_back(entry.path());
-      }
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+      if (it->path().extension() == ".txt") files.push_back(it->path());
     }
     if (ec) {
       result.errors.push_back({dir.string(), 0, "cannot list: " + ec.message()});
@@ -296,17 +298,22 @@ CourseCompile CompileCourse(const std::filesystem::path& courseDir) {
                                      std::to_string(SectionOfPage(*page)) + "/"});
         continue;
       }
-      std::ifstream in(path, std::ios::binary);
-      if (!in) {
-        result.errors.push_back({file, 0, "cannot open the file"});
+      std::string contents;
+      std::string error;
+      if (!ReadRegularFile(path, contents, error)) {
+        result.errors.push_back({file, 0, error});
         continue;
       }
-      std::ostringstream contents;
-      contents << in.rdbuf();
       written.insert(*page);
-      std::vector<CompiledLine> lines = CompilePage(file, contents.str(), *page, result.errors);
+      std::vector<CompiledLine> lines = CompilePage(file, contents, *page, result.errors);
       for (CompiledLine& line : lines) result.lines.push_back(std::move(line));
     }
+  }
+  if (written.empty() && result.errors.empty()) {
+    // A wrong folder, or one not yet filled: an all-blank txt.dat would
+    // look like a course that compiled.
+    result.errors.push_back(
+        {courseDir.string(), 0, "holds no page sources (section1/pageNN.txt, section2/pageNN.txt)"});
   }
 
   for (std::span<const RecordRange> ranges :

@@ -141,8 +141,25 @@ struct Record {
 // records are still returned.
 bool ReadTxtDat(std::string_view bytes, std::vector<Record>& records, std::vector<std::string>& errors);
 
-// Writes `bytes` to a temporary file beside `path` and renames it over
-// `path`, so that `path` is either the old file or the whole new one.
+// "a directory", "a FIFO", "a character device", "a symbolic link"...: the
+// kind of file an st_mode describes.
+std::string DescribeFileType(unsigned mode);
+
+// Reads the whole of a regular file. Anything else (a directory, a FIFO, a
+// device, a link to one) is refused without blocking; `error` then says
+// what it is, or the system's reason.
+bool ReadRegularFile(const std::filesystem::path& path, std::string& contents, std::string& error);
+
+// True when `path` may be written as coursec's output: it is absent, or a
+// regular file (not a link to one). Otherwise `error` names it and says
+// what it is.
+bool CheckOutputPath(const std::filesystem::path& path, std::string& error);
+
+// Writes `bytes` to a new temporary file beside `path`, flushes it to the
+// disk and renames it over `path`, so that `path` is either the old file or
+// the whole new one. Refuses an output that CheckOutputPath refuses. On any
+// failure the old file stays as it was, no temporary file is left, and
+// `error` gives the system's reason.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string& error);
 
 // "not yet written: pages 3, 5-9, 12" (empty when no page is missing).

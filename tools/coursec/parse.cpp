@@ -101,8 +101,9 @@ std::vector<SourceLine> ParsePageSource(std::string_view file, std::string_view 
     SourceLine line;
     line.line = number;
     std::u32string decoded;
-    if (!cp862::DecodeUtf8(raw, decoded)) {
-      fail("malformed UTF-8");
+    cp862::Utf8Error bad;
+    if (!cp862::DecodeUtf8(raw, decoded, &bad)) {
+      fail("malformed UTF-8: " + bad.Describe() + " of the line");
       lines.push_back(line);
       continue;
     }

@@ -39,7 +39,8 @@ std::string Ruler() {
 std::string FormatPreview(std::span<const CompiledLine> lines) {
   std::string out;
   for (const CompiledLine& line : lines) {
-    out += line.file + ":" + std::to_string(line.line) + "  page " + std::to_string(line.page) + "  record " +
+    out += cp862::EscapeControls(line.file) + ":" + std::to_string(line.line) + "  page " +
+           std::to_string(line.page) + "  record " +
            (line.record < 0 ? std::string("-") : std::to_string(line.record)) + "  row " +
            std::to_string(line.row) + "\n";
     out += Ruler();

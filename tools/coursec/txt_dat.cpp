@@ -1,10 +1,7 @@
 // Writing and reading txt.dat, whose records are those of
 // format/course_record.h.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 
 #include "text/cp862.h"
 #include "tools/coursec/coursec.h"
@@ -56,31 +53,6 @@ bool ReadTxtDat(std::string_view bytes, std::vector<Record>& records, std::vecto
     records.push_back(std::move(out));
   }
   return errors.size() == errorsBefore;
-}
-
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-  fs::path temp = path;
-  temp += ".tmp-" + std::to_string(::getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      error = "cannot write " + temp.string();
-      fs::remove(temp, ec);
-      return false;
-    }
-  }
-  fs::rename(temp, path, ec);
-  if (ec) {
-    error = "cannot rename " + temp.string() + " to " + path.string() + ": " + ec.message();
-    fs::remove(temp, ec);
-    return false;
-  }
-  return true;
 }
 
 std::string FormatMissingPages(std::span<const int> pages) {

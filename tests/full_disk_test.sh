@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Full disks for real, on a tmpfs of 64 KiB: coursec on a full disk keeps
+# the txt.dat that was there and says why; the headless shots stop at the
+# first one that does not fit, with status 2, no part of a file left
+# behind, and "exit 2" as the events file's last line.
+#
+#   full_disk_test.sh COURSEC TRIG COURSE_DIR
+#
+# Exits 77 (skipped) where no tmpfs can be mounted (not root, or no right to
+# mount, as in many containers).
+
+set -u
+
+coursec=${1:?usage: full_disk_test.sh COURSEC TRIG COURSE_DIR}
+trig=${2:?usage: full_disk_test.sh COURSEC TRIG COURSE_DIR}
+course=${3:?usage: full_disk_test.sh COURSEC TRIG COURSE_DIR}
+coursec=$(realpath "$coursec") trig=$(realpath "$trig") course=$(realpath "$course")
+
+if [[ "${TRIG_FULL_DISK_NAMESPACE:-}" != 1 ]]; then
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "SKIP: mounting a tmpfs needs root"
+    exit 77
+  fi
+  # In a mount namespace of its own the tmpfs goes away with the test,
+  # however the test ends.
+  if command -v unshare >/dev/null 2>&1 && unshare --mount --propagation private true 2>/dev/null; then
+    TRIG_FULL_DISK_NAMESPACE=1 exec unshare --mount --propagation private "$0" "$@"
+  fi
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/trig-full-disk-test.XXXXXX")
+disk="$work/disk"
+mkdir "$disk"
+mounted=""
+cleanup() {
+  [[ -n "$mounted" ]] && umount "$disk"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+if ! mount -t tmpfs -o size=64k,mode=0755 trig-full-disk-test "$disk" 2>"$work/mount.err"; then
+  echo "SKIP: cannot mount a tmpfs: $(cat "$work/mount.err")"
+  exit 77
+fi
+mounted=yes
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+ok() { echo "ok: $*"; }
+
+# Fills what room is left on the tmpfs.
+fill() { head -c 1M /dev/zero >"$disk/fill" 2>/dev/null; }
+
+# ---- coursec --------------------------------------------------------------
+
+"$coursec" --out "$disk/txt.dat" "$course" >/dev/null 2>"$work/err" || fail "coursec on a roomy disk: $(cat "$work/err")"
+cp "$disk/txt.dat" "$work/good.dat"
+fill
+"$coursec" --out "$disk/txt.dat" "$course" >/dev/null 2>"$work/err"
+status=$?
+((status == 1)) || fail "coursec on a full disk ended with status $status, not 1"
+grep -q "No space left on device" "$work/err" || fail "coursec does not give the reason: $(cat "$work/err")"
+cmp -s "$disk/txt.dat" "$work/good.dat" || fail "coursec on a full disk changed the txt.dat that was there"
+left=$(cd "$disk" && ls -A | sort | tr '\n' ' ')
+[[ "$left" == "fill txt.dat " ]] || fail "coursec on a full disk left: $left"
+((failures == 0)) && ok "coursec on a full disk keeps the previous txt.dat and says: $(head -n 1 "$work/err")"
+rm -f "$disk/fill" "$disk/txt.dat"
+
+# ---- headless shots -------------------------------------------------------
+
+keys='x11<enter><enter>'
+mkdir "$work/roomy" "$disk/shots"
+cd "$(dirname "$trig")" || exit 1
+"$trig" --headless --keys "$keys" --shots "$work/roomy" >/dev/null 2>&1
+roomy=$(ls "$work/roomy" | wc -l)
+"$trig" --headless --keys "$keys" --shots "$disk/shots" --events "$work/events" >/dev/null 2>"$work/err"
+status=$?
+before=$failures
+((status == 2)) || fail "the headless run on a full disk ended with status $status, not 2"
+grep -q "No space left on device" "$work/err" || fail "the headless run does not give the reason: $(cat "$work/err")"
+written=$(ls -A "$disk/shots" | wc -l)
+((written > 0 && written < roomy)) || fail "$written files written on the small disk, $roomy on the roomy one"
+for f in "$disk/shots"/* "$disk/shots"/.[!.]*; do
+  [[ -e "$f" ]] || continue
+  name=$(basename "$f")
+  if [[ ! "$name" =~ ^[0-9]{4}\.(png|txt)$ ]]; then
+    fail "left behind: $name"
+  elif ! cmp -s "$f" "$work/roomy/$name"; then
+    fail "$name is not the whole shot"
+  fi
+done
+for png in "$disk/shots"/*.png; do
+  [[ -e "$png" && -e "${png%.png}.txt" ]] || fail "$(basename "$png") has no text shot beside it"
+done
+last=$(tail -n 1 "$work/events")
+[[ "$last" =~ ^[0-9]+\ exit\ 2$ ]] || fail "the events file ends with '$last', not the exit status 2"
+((failures == before)) && ok "the headless run stopped at shot $((written / 2)) of $((roomy / 2)) with status 2: $(head -n 1 "$work/err")"
+
+if ((failures > 0)); then
+  echo "$failures problem(s)"
+  exit 1
+fi
+echo PASS
