@@ -90,7 +90,7 @@ constexpr DrillPageData kDrillPages[] = {
     // sets no chapter title: the header keeps the one held from before.
     {67, "", section2::GeneralTriangleFigure, 25, 10, 3, 16, kComputed, {{
         {"c תא בשח  " "β" "=72" "°" " " "τ" "=54" "°" "  a=26", "26"},  // 1
-        {"c תא בשח  " "β" "=37" "°" "50" "`" " " "τ" "=48" "°" "20" "`" "  a=26", "19"},  // 2: mended, was "21"
+        {"c תא בשח  " "β" "=37" "°" "50" "`" " " "τ" "=48" "°" "20" "`" "  a=26", "19.47"},  // 2: mended, was "21", then "19" (page 66 asks for two decimals)
         {"c תא בשח  " "τ" "=115" "°" " " "α" "=42" "°" "  b=18", "41.8"},  // 3: mended, was "41.7"
         {"a תא בשח  " "β" "=43" "°" " " "α" "=22" "°" "  c=35", "14.5"},  // 4
         {"a תא בשח  " "τ" "=115" "°" " " "α" "=42" "°" "  b=18", "30.8"},  // 5
