@@ -8,6 +8,7 @@
 
 #include "hosts/headless/headless_host.h"
 #include "screen/host.h"
+#include "screen/picture.h"
 #include "shell/program.h"
 #include "text/cp862.h"
 #ifdef TRIG_HAVE_WINDOW
@@ -27,7 +28,7 @@ constexpr const char* kVersionText =
     "There is NO WARRANTY, to the extent permitted by law.";
 
 int RunHeadless(const std::string& script, const std::string& shots, const std::string& events,
-                bool logicalText) {
+                bool logicalText, int scale) {
   std::string error;
   auto keys = trig::ParseKeyScript(script, error);
   if (!keys) {
@@ -45,6 +46,7 @@ int RunHeadless(const std::string& script, const std::string& shots, const std::
   }
   trig::HeadlessHost host(std::move(*keys), shots, events);
   host.WriteLogicalText(logicalText);
+  host.SetPictureScale(scale);
   if (!host.ok()) {
     std::fprintf(stderr, "trig: %s\n", host.error().c_str());
     return trig::exit_status::kOutputFailed;
@@ -81,6 +83,7 @@ int main(int argc, char** argv) {
   std::string shots;
   std::string events;
   std::string textOrder = "display";
+  int scale = 0;
   app.add_flag("--fullscreen", fullscreen, "Start in fullscreen (Alt+Enter toggles it)");
   auto* headlessFlag =
       app.add_flag("--headless", headless, "Run without a window, keys from --keys, time virtual");
@@ -98,6 +101,10 @@ int main(int argc, char** argv) {
                                  "logical (the lines in reading order)")
                       ->type_name("ORDER")
                       ->check(CLI::IsMember({"display", "logical"}));
+  auto* scaleOpt = app.add_option("--scale", scale,
+                                  "Pictures at 4:3, this many times 320 x 240 (text screens 640 x 480), for "
+                                  "--export (default 3) and --shots (default: the screen's own size)")
+                       ->check(CLI::Range(1, trig::kMaxPictureScale));
   keysOpt->needs(headlessFlag);
   textOpt->needs(shotsOpt);
   shotsOpt->needs(headlessFlag);
@@ -116,8 +123,12 @@ int main(int argc, char** argv) {
                  trig::cp862::EscapeControls(e.what()).c_str());
     return trig::exit_status::kUsage;
   }
+  if (scaleOpt->count() > 0 && shotsOpt->count() == 0) {
+    std::fprintf(stderr, "trig: --scale is for --shots\nTry 'trig --help' for more information.\n");
+    return trig::exit_status::kUsage;
+  }
 
-  if (headless) return RunHeadless(keys, shots, events, textOrder == "logical");
+  if (headless) return RunHeadless(keys, shots, events, textOrder == "logical", scale);
 
 #ifdef TRIG_HAVE_WINDOW
   trig::WindowOptions options;
