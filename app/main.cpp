@@ -1,11 +1,14 @@
-// The trig program: the course in a window, or headless for tests, scripts
-// and page export.
+// The trig program: the course in a window, headless for tests and
+// scripts, or exported as a booklet.
+
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "app/export.h"
 #include "hosts/headless/headless_host.h"
 #include "screen/host.h"
 #include "screen/picture.h"
@@ -83,6 +86,7 @@ int main(int argc, char** argv) {
   std::string shots;
   std::string events;
   std::string textOrder = "display";
+  std::string exportDir;
   int scale = 0;
   app.add_flag("--fullscreen", fullscreen, "Start in fullscreen (Alt+Enter toggles it)");
   auto* headlessFlag =
@@ -101,10 +105,14 @@ int main(int argc, char** argv) {
                                  "logical (the lines in reading order)")
                       ->type_name("ORDER")
                       ->check(CLI::IsMember({"display", "logical"}));
+  auto* exportOpt = app.add_option("--export", exportDir,
+                                   "Write the whole course as a booklet to this folder: pictures of "
+                                   "every page and chapter card, index.html and course.txt");
   auto* scaleOpt = app.add_option("--scale", scale,
                                   "Pictures at 4:3, this many times 320 x 240 (text screens 640 x 480), for "
                                   "--export (default 3) and --shots (default: the screen's own size)")
                        ->check(CLI::Range(1, trig::kMaxPictureScale));
+  exportOpt->excludes(headlessFlag)->excludes("--fullscreen");
   keysOpt->needs(headlessFlag);
   textOpt->needs(shotsOpt);
   shotsOpt->needs(headlessFlag);
@@ -123,11 +131,19 @@ int main(int argc, char** argv) {
                  trig::cp862::EscapeControls(e.what()).c_str());
     return trig::exit_status::kUsage;
   }
-  if (scaleOpt->count() > 0 && shotsOpt->count() == 0) {
-    std::fprintf(stderr, "trig: --scale is for --shots\nTry 'trig --help' for more information.\n");
+  if (scaleOpt->count() > 0 && exportOpt->count() == 0 && shotsOpt->count() == 0) {
+    std::fprintf(stderr,
+                 "trig: --scale is for --export and --shots\nTry 'trig --help' for more information.\n");
     return trig::exit_status::kUsage;
   }
 
+  if (exportOpt->count() > 0) {
+    trig::ExportOptions options;
+    options.dir = exportDir;
+    options.scale = scale > 0 ? scale : 3;
+    options.progress = isatty(STDERR_FILENO) != 0;
+    return trig::ExportBooklet(options);
+  }
   if (headless) return RunHeadless(keys, shots, events, textOrder == "logical", scale);
 
 #ifdef TRIG_HAVE_WINDOW
