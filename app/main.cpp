@@ -10,6 +10,7 @@
 
 #include "app/export.h"
 #include "hosts/headless/headless_host.h"
+#include "hosts/headless/png_writer.h"
 #include "screen/host.h"
 #include "screen/picture.h"
 #include "shell/program.h"
@@ -149,6 +150,7 @@ int main(int argc, char** argv) {
 #ifdef TRIG_HAVE_WINDOW
   trig::WindowOptions options;
   options.fullscreen = fullscreen;
+  options.savePicture = trig::WritePng;
   trig::WindowHost host(options);
   if (!host.ok()) {
     std::fprintf(stderr, "trig: cannot open a window: %s\n", host.error().c_str());
