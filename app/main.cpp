@@ -108,11 +108,13 @@ int main(int argc, char** argv) {
                       ->check(CLI::IsMember({"display", "logical"}));
   auto* exportOpt = app.add_option("--export", exportDir,
                                    "Write the whole course as a booklet to this folder: pictures of "
-                                   "every page and chapter card, index.html and course.txt");
+                                   "every page and chapter card, index.html and course.txt")
+                        ->type_name("DIR");
   auto* scaleOpt = app.add_option("--scale", scale,
                                   "Pictures at 4:3, this many times 320 x 240 (text screens 640 x 480), for "
                                   "--export (default 3) and --shots (default: the screen's own size)")
-                       ->check(CLI::Range(1, trig::kMaxPictureScale));
+                       ->check(CLI::Range(1, trig::kMaxPictureScale))
+                       ->type_name("N");
   exportOpt->excludes(headlessFlag)->excludes("--fullscreen");
   keysOpt->needs(headlessFlag);
   textOpt->needs(shotsOpt);
