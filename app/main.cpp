@@ -1,13 +1,18 @@
-// The trig program: the course in a window, or headless for tests, scripts
-// and page export.
+// The trig program: the course in a window, headless for tests and
+// scripts, or exported as a booklet.
+
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "app/export.h"
 #include "hosts/headless/headless_host.h"
+#include "hosts/headless/png_writer.h"
 #include "screen/host.h"
+#include "screen/picture.h"
 #include "shell/program.h"
 #include "text/cp862.h"
 #ifdef TRIG_HAVE_WINDOW
@@ -27,7 +32,7 @@ constexpr const char* kVersionText =
     "There is NO WARRANTY, to the extent permitted by law.";
 
 int RunHeadless(const std::string& script, const std::string& shots, const std::string& events,
-                bool logicalText) {
+                bool logicalText, int scale) {
   std::string error;
   auto keys = trig::ParseKeyScript(script, error);
   if (!keys) {
@@ -45,6 +50,7 @@ int RunHeadless(const std::string& script, const std::string& shots, const std::
   }
   trig::HeadlessHost host(std::move(*keys), shots, events);
   host.WriteLogicalText(logicalText);
+  host.SetPictureScale(scale);
   if (!host.ok()) {
     std::fprintf(stderr, "trig: %s\n", host.error().c_str());
     return trig::exit_status::kOutputFailed;
@@ -81,6 +87,8 @@ int main(int argc, char** argv) {
   std::string shots;
   std::string events;
   std::string textOrder = "display";
+  std::string exportDir;
+  int scale = 0;
   app.add_flag("--fullscreen", fullscreen, "Start in fullscreen (Alt+Enter toggles it)");
   auto* headlessFlag =
       app.add_flag("--headless", headless, "Run without a window, keys from --keys, time virtual");
@@ -98,6 +106,16 @@ int main(int argc, char** argv) {
                                  "logical (the lines in reading order)")
                       ->type_name("ORDER")
                       ->check(CLI::IsMember({"display", "logical"}));
+  auto* exportOpt = app.add_option("--export", exportDir,
+                                   "Write the whole course as a booklet to this folder: pictures of "
+                                   "every page and chapter card, index.html and course.txt")
+                        ->type_name("DIR");
+  auto* scaleOpt = app.add_option("--scale", scale,
+                                  "Pictures at 4:3, this many times 320 x 240 (text screens 640 x 480), for "
+                                  "--export (default 3) and --shots (default: the screen's own size)")
+                       ->check(CLI::Range(1, trig::kMaxPictureScale))
+                       ->type_name("N");
+  exportOpt->excludes(headlessFlag)->excludes("--fullscreen");
   keysOpt->needs(headlessFlag);
   textOpt->needs(shotsOpt);
   shotsOpt->needs(headlessFlag);
@@ -116,12 +134,25 @@ int main(int argc, char** argv) {
                  trig::cp862::EscapeControls(e.what()).c_str());
     return trig::exit_status::kUsage;
   }
+  if (scaleOpt->count() > 0 && exportOpt->count() == 0 && shotsOpt->count() == 0) {
+    std::fprintf(stderr,
+                 "trig: --scale is for --export and --shots\nTry 'trig --help' for more information.\n");
+    return trig::exit_status::kUsage;
+  }
 
-  if (headless) return RunHeadless(keys, shots, events, textOrder == "logical");
+  if (exportOpt->count() > 0) {
+    trig::ExportOptions options;
+    options.dir = exportDir;
+    options.scale = scale > 0 ? scale : 3;
+    options.progress = isatty(STDERR_FILENO) != 0;
+    return trig::ExportBooklet(options);
+  }
+  if (headless) return RunHeadless(keys, shots, events, textOrder == "logical", scale);
 
 #ifdef TRIG_HAVE_WINDOW
   trig::WindowOptions options;
   options.fullscreen = fullscreen;
+  options.savePicture = trig::WritePng;
   trig::WindowHost host(options);
   if (!host.ok()) {
     std::fprintf(stderr, "trig: cannot open a window: %s\n", host.error().c_str());

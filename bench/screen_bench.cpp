@@ -8,6 +8,7 @@
 #include "pages/section.h"
 #include "pages/study_state.h"
 #include "screen/display.h"
+#include "screen/picture.h"
 #include "text/cp862.h"
 
 namespace {
@@ -34,6 +35,20 @@ void BM_RenderText(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RenderText);
+
+// A 4:3 picture of the graphics screen at three times, as the booklet, the
+// picture key and the scaled shots make it.
+void BM_PictureAtThreeTimes(benchmark::State& state) {
+  trig::ResetScreen();
+  trig::EnterGraphics();
+  trig::SetPalette(2);
+  trig::DrawLine(0, 0, 319, 199, 3);
+  for (auto _ : state) {
+    trig::RgbImage picture = trig::RenderPicture(trig::Screen(), 3);
+    benchmark::DoNotOptimize(picture.pixels.data());
+  }
+}
+BENCHMARK(BM_PictureAtThreeTimes);
 
 void BM_WriteFortyCells(benchmark::State& state) {
   trig::ResetScreen();

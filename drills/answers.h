@@ -17,8 +17,9 @@ namespace trig {
 // every run asks the same questions in the same order: 1, 11, 11, 11, 1, 7,
 // 8, 11, 9, 1, 7, 9, ... over all drill pages of both sections.
 int16_t NextQuestionNumber();
-// Puts the sequence back to its start-of-program state; for tests only (the
-// program itself never resets it).
+// Puts the sequence back to its start-of-program state; for tests and for
+// the walk through the course that the booklet is made from (the program
+// itself never resets it).
 void ResetQuestionSequence();
 
 // Sets state.questionNo to the next number of the sequence, 1 to 11.

@@ -11,7 +11,7 @@ if [[ "${1:-}" == "--test" ]]; then
   packages+=(googletest libgtest-dev libbenchmark-dev python3 clang-format hspell
              clang libclang-rt-14-dev
              xvfb xdotool x11-utils imagemagick
-             emscripten chromium
+             emscripten chromium poppler-utils
              lintian desktop-file-utils appstream groff man-db dpkg-dev file)
   # Node.js may come from elsewhere than Debian (with its own npm); only
   # ask for Debian's when there is none.

@@ -73,6 +73,12 @@ run "key without a code page 862 code"       2 '' "${usage}.*has no code" --head
 touch "$work/file"
 run "shots folder cannot be made"            2 '' "${usage}cannot make the shots folder" \
   --headless --keys '' --shots "$work/file/shots"
+run "scale without export or shots"         2 '' "$usage--scale is for --export and --shots" --scale 2
+run "scale out of range"                     2 '' "${usage}.*--scale.*17" --export "$work/b" --scale 17
+run "export and headless"                    2 '' "$usage.*(--export excludes --headless|--headless excludes --export)" \
+  --export "$work/b" --headless --keys x
+run "booklet folder cannot be made"          2 '' "${usage}cannot export the booklet to $work/file/booklet" \
+  --export "$work/file/booklet"
 run "events file cannot be written"          2 '' "${usage}.*events" --headless --keys '' --events "$work/no/such/folder/events"
 run "events file that takes nothing"         2 '' "${usage}cannot write the events file /dev/full: No space left on device" \
   --headless --keys 'x<esc>' --events /dev/full

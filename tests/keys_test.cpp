@@ -170,6 +170,15 @@ TEST_F(KeysTest, WindowKeyNames) {
   EXPECT_EQ(*f3.key, PcKey::kF3);
   EXPECT_TRUE(f3.mods.shift);
   EXPECT_FALSE(NameSdlKey(SDL_SCANCODE_F11, KMOD_NONE).key.has_value());
+  EXPECT_FALSE(NameSdlKey(SDL_SCANCODE_F11, KMOD_NONE).pictureKey);
+  EXPECT_FALSE(f3.pictureKey);
+  // F12 saves a picture, with any modifier, and is no key of the course.
+  for (Uint16 mod : {Uint16{KMOD_NONE}, Uint16{KMOD_LSHIFT}, Uint16{KMOD_LCTRL}, Uint16{KMOD_RALT}}) {
+    const SdlKey f12 = NameSdlKey(SDL_SCANCODE_F12, mod);
+    EXPECT_TRUE(f12.pictureKey) << mod;
+    EXPECT_FALSE(f12.key.has_value()) << mod;
+    EXPECT_EQ(f12.letter, 0) << mod;
+  }
 
   // A keypad key is a cursor key held back for the host, except with Ctrl
   // or Alt, when it does nothing.

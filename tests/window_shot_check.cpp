@@ -2,6 +2,7 @@
 // the same screen, for tests/window_test.sh.
 //
 //   window_shot_check EXPECTED.png SHOT.ppm [--quiet]
+//   window_shot_check --same EXPECTED.png PICTURE.png
 //
 // EXPECTED.png is a headless shot at native size (320 x 200 or 640 x 200);
 // SHOT.ppm is the whole window as a binary PPM. The window must show the
@@ -17,6 +18,10 @@
 // linear and may mix a neighbour in), and compared. Differences confined
 // to the lower two pixel rows of one text cell are the blinking cursor and
 // are allowed.
+//
+// With --same, PICTURE.png (what the window's picture key saved) must be
+// EXPECTED.png (a headless shot at the same scale) pixel for pixel, at the
+// same size.
 //
 // Exit status 0 when everything holds, 1 when something does not, 2 when a
 // file cannot be read.
@@ -232,9 +237,35 @@ Axis MeasureAxis(const Image& e, const Image& s, bool vertical, const Axis& gues
   return r;
 }
 
+// The --same check: two PNG files with the same pixels.
+int SamePicture(const char* expectedPath, const char* picturePath) {
+  Image e, p;
+  if (!ReadPng(expectedPath, e)) {
+    std::fprintf(stderr, "cannot read %s\n", expectedPath);
+    return 2;
+  }
+  if (!ReadPng(picturePath, p)) {
+    std::fprintf(stderr, "cannot read %s\n", picturePath);
+    return 2;
+  }
+  if (e.w != p.w || e.h != p.h) {
+    std::printf("the picture is %d x %d, not %d x %d\n", p.w, p.h, e.w, e.h);
+    return 1;
+  }
+  long differ = 0;
+  for (size_t i = 0; i < e.px.size(); ++i) differ += e.px[i] != p.px[i];
+  if (differ > 0) {
+    std::printf("%ld of the %d x %d pixels differ\n", differ, e.w, e.h);
+    return 1;
+  }
+  std::printf("the same %d x %d picture\n", e.w, e.h);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--same") return SamePicture(argv[2], argv[3]);
   if (argc < 3) {
     std::fprintf(stderr, "usage: %s EXPECTED.png SHOT.ppm [--quiet]\n", argv[0]);
     return 2;

@@ -3,8 +3,10 @@
 # its own, types at it with real key presses (XTEST), and checks that the
 # window shows what the headless run shows for the same keys, at 4:3 with
 # equal rows, in two window sizes; that its icon is the program's 64 x 64
-# icon, pixel for pixel; that it sits at a prompt without using
-# the processor; and that ESC at the main menu ends it with status 0.
+# icon, pixel for pixel; that F12 saves the screen in the pictures folder
+# as the headless shot of the same screen at the window's scale, and never
+# reaches the course; that it sits at a prompt without using the
+# processor; and that ESC at the main menu ends it with status 0.
 #
 #   window_test.sh TRIG WINDOW_SHOT_CHECK ICON_64_PNG
 #
@@ -109,10 +111,23 @@ menu_png=$(ls "$work/menu"/*.png 2>/dev/null | sort | tail -n 1)
 [[ -f "$title_png" && -n "$description_png" && -n "$menu_png" ]] ||
   fail "the headless runs wrote no shots"
 
+# The same screens as 4:3 pictures at the scales of a 960 x 720 window: the
+# main menu (text, 640 x 480 times 2) and page 1 of Section I (graphics,
+# 320 x 240 times 3), and page 1 at its own size.
+mkdir -p "$work/menu-picture" "$work/page" "$work/page-picture"
+"$trig" --headless --keys 'x' --shots "$work/menu-picture" --scale 2 >/dev/null 2>&1
+"$trig" --headless --keys 'x11' --shots "$work/page" >/dev/null 2>&1
+"$trig" --headless --keys 'x11' --shots "$work/page-picture" --scale 3 >/dev/null 2>&1
+menu_picture=$(ls "$work/menu-picture"/*.png 2>/dev/null | sort | tail -n 1)
+page_png=$(ls "$work/page"/*.png 2>/dev/null | sort | tail -n 1)
+page_picture=$(ls "$work/page-picture"/*.png 2>/dev/null | sort | tail -n 1)
+[[ -n "$menu_picture" && -n "$page_png" && -n "$page_picture" ]] ||
+  fail "the headless runs at a scale wrote no shots"
+
 # ---- The real window -------------------------------------------------------
 
 cd "$(dirname "$trig")" || fail "cannot enter $(dirname "$trig")"
-SDL_AUDIODRIVER=dummy "$trig" >"$work/trig.out" 2>"$work/trig.err" &
+SDL_AUDIODRIVER=dummy XDG_PICTURES_DIR="$work/pictures" "$trig" >"$work/trig.out" 2>"$work/trig.err" &
 trig_pid=$!
 
 window=""
@@ -181,6 +196,46 @@ echo "ok: the window's icon is the program's 64 x 64 icon"
 wait_for_screen "$description_png" 10 "course description" || fail "course description"
 xdotool key x
 wait_for_screen "$menu_png" 10 "main menu" || fail "main menu"
+
+# F12: the screen as a picture in the pictures folder (made, since it is
+# missing), named with the date and time, and said on stderr.
+pictures_taken=0
+save_picture() {
+  local expected=$1 what=$2 picture=""
+  xdotool key F12
+  pictures_taken=$((pictures_taken + 1))
+  # Saved once trig says so (the file appears while it is written).
+  for _ in $(seq 1 50); do
+    if [[ $(grep -c "saved the screen as" "$work/trig.err") -ge $pictures_taken ]]; then
+      picture=$(ls -t "$work/pictures"/*.png 2>/dev/null | head -n 1)
+      break
+    fi
+    sleep 0.1
+  done
+  [[ -n "$picture" ]] || fail "F12 saved no picture of the $what in $work/pictures"
+  [[ $(ls "$work/pictures"/*.png | wc -l) -eq $pictures_taken ]] || fail "F12 saved more than one picture"
+  [[ $(basename "$picture") =~ ^trig-[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{6}(-[0-9]+)?\.png$ ]] ||
+    fail "the picture's name $(basename "$picture") has no date and time"
+  grep -q "saved the screen as $picture" "$work/trig.err" || fail "trig did not say where it saved $picture"
+  "$check" --same "$expected" "$picture" | sed 's/^/    /'
+  "$check" --same "$expected" "$picture" >/dev/null || fail "the picture of the $what is not the headless one"
+  echo "ok: F12 saved the $what as the headless picture at the window's scale"
+}
+save_picture "$menu_picture" "main menu"
+# The key is no key of the course: the menu is still there, and 1 1 opens
+# page 1 of Section I after its chapter card.
+wait_for_screen "$menu_png" 5 "main menu after F12" || fail "main menu after F12"
+xdotool key 1
+sleep 0.5
+xdotool key 1
+wait_for_screen "$page_png" 10 "first page of Section I" || fail "page 1"
+save_picture "$page_picture" "first page of Section I"
+wait_for_screen "$page_png" 5 "first page after F12" || fail "page 1 after F12"
+# Back to the main menu: 0 leaves the pages, 9 the section.
+xdotool key 0
+sleep 0.5
+xdotool key 9
+wait_for_screen "$menu_png" 10 "main menu again" || fail "main menu again"
 
 # At a prompt the program sleeps in its event wait: over three seconds at
 # the main menu (where only the cursor blinks) it may use at most 3% of one

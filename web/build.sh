@@ -6,8 +6,10 @@
 #                              straight from disk
 #   build-web/site/sw.js etc.     the service worker, the web app manifest
 #                              and its icons
-# txt.dat and the icons come from the native build (build/), which is made
-# first if it has none yet.
+#   build-web/site/booklet/    the course as a booklet, exported by the
+#                              native program
+# txt.dat, the icons and the native trig that exports the booklet come from
+# the native build (build/), which is brought up to date first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,22 +38,20 @@ if [[ -z "${NODE_PATH:-}" ]]; then
   done
 fi
 
-if [[ ! -f build/txt.dat || ! -f build/icons/web/icon-512.png ]]; then
-  if [[ ! -f build/build.ninja && ! -f build/Makefile ]]; then
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  fi
-  cmake --build build --target course_data web_icons
+if [[ ! -f build/build.ninja && ! -f build/Makefile ]]; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
+cmake --build build --target course_data web_icons trig
 
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 emcmake cmake -S . -B build-web "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
   -DTRIG_WINDOW=OFF -DTRIG_TESTS=OFF -DTRIG_WEB_TXT_DAT="$PWD/build/txt.dat" \
-  -DTRIG_WEB_ICON_DIR="$PWD/build/icons/web" >/dev/null
+  -DTRIG_WEB_ICON_DIR="$PWD/build/icons/web" -DTRIG_NATIVE_TRIG="$PWD/build/trig" >/dev/null
 cmake --build build-web
 
 for f in index.html trig.js trig.wasm trig.data trig-single.html manifest.webmanifest \
-         icon-192.png icon-512.png sw.js; do
+         icon-192.png icon-512.png sw.js booklet/index.html; do
   [[ -s build-web/site/$f ]] || { echo "web/build.sh: build-web/site/$f was not made" >&2; exit 1; }
 done
 echo "The course for the browser is in build-web/site/"

@@ -612,6 +612,67 @@ var trigPage = (function () {
     return { width: view.width, height: view.height, rgba: toBase64(data) };
   };
 
+  // ---- The picture button -------------------------------------------------
+
+  // The screen as a 4:3 picture at the canvas's size, made as the native
+  // program makes its pictures: nearest neighbour, device row y showing
+  // source row y * h / H, so that every source row is as tall as the others
+  // to within a pixel and no colour is mixed. No cursor.
+  page.picture = function () {
+    const w = native.width;
+    const h = native.height;
+    const W = view.width;
+    const H = view.height;
+    if (w === 0 || h === 0 || W === 0 || H === 0) return null;
+    const src = nativeCtx.getImageData(0, 0, w, h).data;
+    const picture = document.createElement('canvas');
+    picture.width = W;
+    picture.height = H;
+    const ctx = picture.getContext('2d');
+    const out = ctx.createImageData(W, H);
+    const column = new Int32Array(W);
+    for (let x = 0; x < W; ++x) column[x] = Math.floor(x * w / W);
+    for (let y = 0; y < H; ++y) {
+      const row = Math.floor(y * h / H) * w;
+      for (let x = 0; x < W; ++x) {
+        const from = (row + column[x]) * 4;
+        const to = (y * W + x) * 4;
+        out.data[to] = src[from];
+        out.data[to + 1] = src[from + 1];
+        out.data[to + 2] = src[from + 2];
+        out.data[to + 3] = 255;
+      }
+    }
+    ctx.putImageData(out, 0, 0);
+    return picture;
+  };
+
+  // Downloads the picture as trig-YYYY-MM-DD-HHMMSS.png.
+  page.savePicture = function () {
+    const picture = page.picture();
+    if (picture === null) return;
+    const d = new Date();
+    const two = (n) => String(n).padStart(2, '0');
+    const name = `trig-${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}-` +
+                 `${two(d.getHours())}${two(d.getMinutes())}${two(d.getSeconds())}.png`;
+    picture.toBlob((blob) => {
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(blob);
+      link.download = name;
+      link.click();
+      setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    }, 'image/png');
+  };
+
+  const saveButton = el('save-picture');
+  if (saveButton) {
+    saveButton.addEventListener('click', () => {
+      page.savePicture();
+      // The keys go on to the course, not to the button.
+      saveButton.blur();
+    });
+  }
+
   Module.onRuntimeInitialized = function () {
     page.state = 'busy';
   };

@@ -12,6 +12,7 @@
 #include "hosts/headless/png_writer.h"
 #include "screen/display.h"
 #include "screen/pc_keys.h"
+#include "screen/picture.h"
 #include "screen/reading_text.h"
 #include "text/cp862.h"
 
@@ -219,7 +220,8 @@ void HeadlessHost::Shot() {
   const std::string txtTemp = shotDir_ + "/." + name + ".txt.tmp";
   std::string reason;
   std::string failed;
-  if (!WritePng(pngTemp, Render(Screen()), reason)) {
+  const RgbImage image = pictureScale_ > 0 ? RenderPicture(Screen(), pictureScale_) : Render(Screen());
+  if (!WritePng(pngTemp, image, reason)) {
     failed = png;
   } else if (!WriteNewFile(txtTemp, logicalText_ ? ReadingText(Screen()) : ScreenText(Screen()), reason)) {
     failed = txt;

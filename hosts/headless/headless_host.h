@@ -55,6 +55,9 @@ class HeadlessHost : public Host {
   const std::string& error() const { return error_; }
   uint64_t nowMs() const { return clockMs_; }
   int shotCount() const { return shotIndex_; }
+  // PNG shots as 4:3 pictures at `scale` (screen/picture.h); 0, the
+  // default, writes them at the screen's native size.
+  void SetPictureScale(int scale) { pictureScale_ = scale; }
   // Text shots in logical (reading) order instead of the screen's rows.
   void WriteLogicalText(bool logical) { logicalText_ = logical; }
   // Keep a copy of the display model at every shot, for tests.
@@ -81,6 +84,7 @@ class HeadlessHost : public Host {
   bool finishing_ = false;
   std::string error_;
   bool logicalText_ = false;
+  int pictureScale_ = 0;
   bool keepShots_ = false;
   std::vector<DisplayModel> keptShots_;
   bool keepEvents_ = false;

@@ -86,6 +86,10 @@ KeyMods SdlModsOf(Uint16 mod) {
 SdlKey NameSdlKey(SDL_Scancode sc, Uint16 mod) {
   SdlKey k;
   k.mods = SdlModsOf(mod);
+  if (sc == SDL_SCANCODE_F12) {
+    k.pictureKey = true;
+    return k;
+  }
   k.key = NamedKey(sc);
   if (k.key) return k;
   if (const auto keypad = KeypadCursorKey(sc); keypad) {

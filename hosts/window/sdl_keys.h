@@ -21,6 +21,9 @@ struct SdlKey {
   // whether text came.
   bool keypadCursor = false;
   char letter = 0;  // 'a' to 'z': a letter key by its place, for Ctrl and Alt
+  // F12, with or without Shift, Ctrl or Alt: the window's picture key, which
+  // saves the screen and is not one of the course's keys.
+  bool pictureKey = false;
   KeyMods mods;
 };
 

@@ -21,14 +21,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <optional>
 #include <string>
 
+#include "hosts/window/picture_file.h"
 #include "hosts/window/sdl_keys.h"
 #include "screen/display.h"
 #include "screen/frame_tracker.h"
 #include "screen/icon.h"
 #include "screen/pc_keys.h"
+#include "screen/picture.h"
 
 namespace trig {
 
@@ -131,9 +136,13 @@ struct WindowHost::Impl {
   bool audioUnavailable = false;
   bool audioWarned = false;
 
+  // The picture key.
+  std::function<bool(const std::string&, const RgbImage&, std::string&)> savePicture;
+
   bool Open(const WindowOptions& options);
   void SetIcon();
   void Close();
+  void SavePicture();
 
   // ---- Presenting ----
   static bool CursorOn(uint64_t now);
@@ -200,6 +209,7 @@ bool WindowHost::Impl::Open(const WindowOptions& options) {
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   fullscreen = options.fullscreen;
+  savePicture = options.savePicture;
   window = SDL_CreateWindow("Trigonometry", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             std::max(1, options.width), std::max(1, options.height), flags);
   if (window == nullptr) {
@@ -405,6 +415,10 @@ void WindowHost::Impl::Present(bool force) {
 
 void WindowHost::Impl::HandleKeyDown(const SDL_KeyboardEvent& k) {
   const SdlKey key = NameSdlKey(k.keysym.scancode, k.keysym.mod);
+  if (key.pictureKey) {
+    if (k.repeat == 0) SavePicture();
+    return;
+  }
   if (key.keypadCursor) {
     heldKeypadKey = key.key;
     return;
@@ -506,6 +520,39 @@ void WindowHost::Impl::WaitUntil(uint64_t deadline) {
       while (SDL_PollEvent(&e) != 0) HandleEvent(e);
       FlushHeldKeypadKey();
     }
+  }
+}
+
+// ---- The picture key ----------------------------------------------------
+
+// Saves the screen as it stands (no cursor) as a 4:3 picture at the
+// window's scale, made from the display model as the headless shots and
+// the booklet make theirs, in the user's pictures folder.
+void WindowHost::Impl::SavePicture() {
+  if (!savePicture) return;
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0) SDL_GetWindowSize(window, &w, &h);
+  const DisplayModel& m = Screen();
+  const RgbImage picture = RenderPicture(m, WindowPictureScale(w, h, m.mode));
+
+  const std::string folder = PicturesFolder([](const char* name) { return std::getenv(name); });
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::string name = PictureFileName(local);
+  // Two pictures in one second: the second gets a number.
+  std::error_code ec;
+  for (int n = 2; std::filesystem::exists(folder + "/" + name, ec) && n < 100; ++n) {
+    name = PictureFileName(local);
+    name.insert(name.size() - 4, "-" + std::to_string(n));
+  }
+  const std::string path = folder + "/" + name;
+  std::string why;
+  if (savePicture(path, picture, why)) {
+    std::fprintf(stderr, "trig: saved the screen as %s (%d x %d)\n", path.c_str(), picture.width,
+                 picture.height);
+  } else {
+    std::fprintf(stderr, "trig: cannot save the screen as %s: %s\n", path.c_str(), why.c_str());
   }
 }
 

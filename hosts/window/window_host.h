@@ -3,12 +3,15 @@
 // The screen is shown at 4:3 with every source row equally tall, keys
 // arrive as PC codes (Hebrew letters from the system's Hebrew layout as
 // their code page 862 codes), and the speaker is a square wave. Waiting is
-// event-driven: at a prompt the program sleeps in SDL_WaitEvent.
+// event-driven: at a prompt the program sleeps in SDL_WaitEvent. F12 saves
+// the screen as a 4:3 picture in the user's pictures folder.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "screen/display.h"
 #include "screen/host.h"
 
 namespace trig {
@@ -17,6 +20,9 @@ struct WindowOptions {
   bool fullscreen = false;
   int width = 960;
   int height = 720;
+  // Writes a picture as a PNG file, giving false and a message on failure:
+  // what the picture key (F12) saves with. Without it the key does nothing.
+  std::function<bool(const std::string& path, const RgbImage& picture, std::string& error)> savePicture;
 };
 
 class WindowHost : public Host {

@@ -27,13 +27,14 @@ const trigExe = path.join(buildDir, 'trig');
 
 // ---- The native program's view of the same keys ---------------------------
 
-// Runs `trig --headless` with `keys`; gives its exit status, its last shot
-// and its events (virtual time, what, value).
-function headless(keys) {
+// Runs `trig --headless` with `keys` (and `extra` arguments, such as
+// --scale); gives its exit status, its last shot and its events (virtual
+// time, what, value).
+function headless(keys, extra = []) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'trig-e2e-'));
   try {
     const eventsPath = path.join(dir, 'events.txt');
-    const run = spawnSync(trigExe, ['--headless', '--keys', keys, '--shots', dir, '--events', eventsPath],
+    const run = spawnSync(trigExe, ['--headless', '--keys', keys, '--shots', dir, '--events', eventsPath, ...extra],
                           { cwd: buildDir, encoding: 'utf8' });
     if (run.error) throw run.error;
     const shots = fs.readdirSync(dir).filter((f) => f.endsWith('.png')).sort();
@@ -158,7 +159,8 @@ function median(xs) {
 
 const kTypes = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript',
                  '.wasm': 'application/wasm', '.data': 'application/octet-stream',
-                 '.webmanifest': 'application/manifest+json', '.png': 'image/png' };
+                 '.webmanifest': 'application/manifest+json', '.png': 'image/png',
+                 '.txt': 'text/plain; charset=utf-8' };
 
 // A static server of `root` on loopback; `server.requests` counts what it
 // was asked for.
@@ -720,4 +722,106 @@ test('what the site weighs', () => {
   // The whole course stays well under what a slow phone line loads in a
   // few seconds.
   assert.ok(figures.siteGzipBytes < 200 * 1024, `${figures.siteGzipBytes} bytes gzipped`);
+});
+
+// The number of pages of a PDF: pdfinfo's count where it is installed
+// (poppler-utils), else the page objects of the file.
+function pdfPages(file) {
+  const info = spawnSync('pdfinfo', [file], { encoding: 'utf8' });
+  if (!info.error && info.status === 0) {
+    const m = /^Pages:\s+(\d+)/m.exec(info.stdout);
+    if (m) return Number(m[1]);
+  }
+  return (fs.readFileSync(file, 'latin1').match(/\/Type\s*\/Page\b(?!s)/g) || []).length;
+}
+
+test('the booklet beside the course, read and printed one course page a sheet', async () => {
+  assert.ok(fs.existsSync(path.join(siteDir, 'booklet', 'index.html')), 'web/build.sh exports the booklet');
+  const context = await browser.newContext({ viewport: { width: 1000, height: 800 } });
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'trig-booklet-'));
+  try {
+    // The course's page links to it.
+    const { page: course } = await openCourse(context, baseUrl);
+    const link = course.locator('a#booklet');
+    assert.match(await link.getAttribute('aria-label'), /הקורס כחוברת/);
+    assert.ok(await link.isVisible(), 'the link is shown');
+    assert.equal(await link.getAttribute('href'), 'booklet/index.html');
+
+    const page = await context.newPage();
+    const problems = [];
+    page.on('pageerror', (e) => problems.push(e.message));
+    page.on('requestfailed', (r) => problems.push(`failed to load ${r.url()}`));
+    await page.goto(new URL('booklet/index.html', baseUrl).href, { waitUntil: 'load' });
+    const sheets = await page.locator('article.sheet').count();
+    assert.ok(sheets > 80, `${sheets} pages in the booklet`);
+    // Every picture loaded, at its own size.
+    const broken = await page.evaluate(() => [...document.images]
+        .filter((i) => !i.complete || i.naturalWidth !== Number(i.getAttribute('width')) ||
+                       i.naturalHeight !== Number(i.getAttribute('height')))
+        .map((i) => i.src));
+    assert.deepEqual(broken, []);
+    // What a screen reader is given for a page: its heading, the picture's
+    // text and the page's lines as text.
+    const tree = await page.locator('#s1-p25').ariaSnapshot();
+    assert.match(tree, /heading "[^"]*דף 25[^"]*" \[level=3\]/);
+    assert.match(tree, /img "[^"]+"/);
+    assert.match(tree, /paragraph: .*משולש/);
+
+    // Printed: the cover with the table of contents, then one sheet for
+    // every course page and chapter card.
+    const pdf = path.join(dir, 'booklet.pdf');
+    await page.pdf({ path: pdf, preferCSSPageSize: true, printBackground: true });
+    assert.equal(pdfPages(pdf), sheets + 1, 'sheets printed');
+    figures.bookletSheets = sheets + 1;
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('the save picture button downloads the screen as a 4:3 picture at the canvas\'s size', async () => {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, deviceScaleFactor: 1,
+                                             acceptDownloads: true });
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'trig-picture-'));
+  try {
+    const { page, problems } = await openCourse(context, baseUrl);
+    await typeKeys(page, ['x', '1', '1']);
+    const shot = headless('x11').image;
+    await assertScreenIs(page, shot, 'page 1');
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-picture')]);
+    assert.match(download.suggestedFilename(), /^trig-\d{4}-\d{2}-\d{2}-\d{6}\.png$/);
+    const file = path.join(dir, 'picture.png');
+    await download.saveAs(file);
+    const picture = readPng(file);
+    const canvas = await page.evaluate(() => [document.getElementById('view').width,
+                                              document.getElementById('view').height]);
+    assert.deepEqual([picture.width, picture.height], canvas, 'the picture is the canvas\'s size');
+    figures.savedPicture = `${picture.width}x${picture.height}`;
+    assert.ok(Math.abs(picture.width * 3 - picture.height * 4) <= 4, `${picture.width}x${picture.height} is not 4:3`);
+    // The native screen, each device pixel from the source pixel under it
+    // as the native program maps them: column x * w / W, row y * h / H.
+    const expected = { width: picture.width, height: picture.height,
+                       rgba: Buffer.alloc(picture.width * picture.height * 4) };
+    for (let y = 0; y < picture.height; ++y) {
+      const sy = Math.floor(y * shot.height / picture.height);
+      for (let x = 0; x < picture.width; ++x) {
+        const sx = Math.floor(x * shot.width / picture.width);
+        shot.rgba.copy(expected.rgba, (y * picture.width + x) * 4, (sy * shot.width + sx) * 4,
+                       (sy * shot.width + sx) * 4 + 4);
+      }
+    }
+    assertSameImage(picture, expected, 'the saved picture');
+    // Where the canvas is three times 320 x 240, it is the headless shot at
+    // --scale 3, as the window's picture key saves it.
+    if (canvas[0] === 960) assertSameImage(picture, headless('x11', ['--scale', '3']).image, 'at three times');
+    // The button keeps no focus: the keys still go to the course.
+    assert.notEqual(await page.evaluate(() => document.activeElement && document.activeElement.id), 'save-picture');
+    await typeKeys(page, ['Enter']);
+    await assertScreenIs(page, headless('x11<enter>').image, 'page 2 after the picture');
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 });

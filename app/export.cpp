@@ -1,0 +1,582 @@
+// The booklet: the course walked screen by screen (shell/course_walk.h),
+// each screen saved as a picture and read as text, and the pages put
+// together as one HTML document and one text file.
+//
+// The text of every page is the screen's own, read row by row in reading
+// order (screen/reading_text.h), so it says exactly what the student sees,
+// marks written by the page's drawing included. The page header (chapter
+// and page number) becomes the page's heading, and the navigation prompt,
+// which means nothing on paper, is left out.
+//
+// The Hebrew of this file is in logical order: it goes to HTML and text
+// files, not to the screen.
+
+#include "app/export.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "hosts/headless/png_writer.h"
+#include "pages/course_file.h"
+#include "screen/display.h"
+#include "screen/host.h"
+#include "screen/picture.h"
+#include "screen/reading_text.h"
+#include "shell/course_walk.h"
+
+namespace trig {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Marks index.html as a booklet this program wrote, so that an export may
+// replace an earlier one and nothing else.
+constexpr std::string_view kGenerator = "trig --export";
+
+constexpr std::string_view kBookTitle = "טריגונומטריה";
+constexpr std::string_view kBookSubtitle = "הקורס כחוברת";
+constexpr std::string_view kSectionNames[] = {"חלק א׳", "חלק ב׳"};
+
+// The rows of a page that hold its text: below the header (row 2) and
+// above the navigation prompt (row 23).
+constexpr int kFirstTextRow = 3;
+constexpr int kLastTextRow = 22;
+
+struct BookletPage {
+  CourseScreen::Kind kind = CourseScreen::Kind::kText;
+  int section = 0;
+  int page = 0;
+  int chapter = 0;  // a card's chapter
+  std::string id;
+  std::string picture;
+  PictureSize size;
+  // The text, paragraph by paragraph (rows next to each other), line by line.
+  std::vector<std::vector<std::string>> paragraphs;
+  // The labels of its figure, from the right and from the top.
+  std::vector<std::string> labels;
+};
+
+std::string SectionName(int section) { return std::string(kSectionNames[section == 2 ? 1 : 0]); }
+
+std::string TwoDigits(int n) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d", n);
+  return buf;
+}
+
+// One row of `model` in reading order, tidied, or empty.
+std::string ReadRow(const DisplayModel& model, int row) {
+  static DisplayModel one;
+  one = model;
+  for (int r = 0; r < kRows; ++r) {
+    if (r == row - 1) continue;
+    one.cellChars[r].fill(-1);
+    one.chars[r].fill(' ');
+  }
+  const std::vector<std::string> lines = ReadingLines(one);
+  return lines.empty() ? std::string() : lines.front();
+}
+
+// A row that holds only figure labels: single characters apart ("A   C",
+// "α"). Such a row says nothing read as text; its labels go into the
+// picture's description instead.
+bool IsLabelRow(std::string_view line) {
+  size_t start = 0;
+  while (start < line.size()) {
+    size_t end = line.find(' ', start);
+    if (end == std::string_view::npos) end = line.size();
+    // One UTF-8 character: a lead byte and its continuation bytes.
+    size_t characters = 0;
+    for (size_t i = start; i < end; ++i) characters += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+    if (characters != 1) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+// The text of a screen's rows `firstRow` to `lastRow`, paragraph by
+// paragraph (rows next to each other). Rows of figure labels go to
+// `labels` instead, unless a course line is on them (`courseRows`).
+void ReadScreen(const DisplayModel& model, int firstRow, int lastRow, const std::vector<bool>& courseRows,
+                BookletPage& page) {
+  int lastTextRow = -10;
+  for (int row = firstRow; row <= lastRow; ++row) {
+    std::string line = ReadRow(model, row);
+    if (line.empty()) continue;
+    if (!courseRows[static_cast<size_t>(row)] && IsLabelRow(line)) {
+      size_t start = 0;
+      while (start < line.size()) {
+        const size_t end = std::min(line.find(' ', start), line.size());
+        page.labels.push_back(line.substr(start, end - start));
+        start = end + 1;
+      }
+      continue;
+    }
+    if (row != lastTextRow + 1 || page.paragraphs.empty()) page.paragraphs.emplace_back();
+    page.paragraphs.back().push_back(std::move(line));
+    lastTextRow = row;
+  }
+}
+
+bool HasHebrew(std::string_view utf8) {
+  // The Hebrew letters are U+05D0 to U+05EA: 0xD7 0x90 to 0xD7 0xAA.
+  for (size_t i = 0; i + 1 < utf8.size(); ++i) {
+    const auto a = static_cast<unsigned char>(utf8[i]);
+    const auto b = static_cast<unsigned char>(utf8[i + 1]);
+    if (a == 0xD7 && b >= 0x90 && b <= 0xAA) return true;
+  }
+  return false;
+}
+
+std::string Html(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out.push_back(c);
+    }
+  }
+  return out;
+}
+
+// ---- What each page is called -------------------------------------------
+
+class Naming {
+ public:
+  Naming() : chapters_(CourseChapters()) {}
+
+  const std::vector<ChapterHeading>& chapters() const { return chapters_; }
+
+  const ChapterHeading* Chapter(int section, int number) const {
+    for (const ChapterHeading& c : chapters_) {
+      if (c.section == section && c.number == number) return &c;
+    }
+    return nullptr;
+  }
+
+  static std::string ChapterTitle(const ChapterHeading& c) {
+    return "פרק " + std::to_string(c.number) + ": " + c.name;
+  }
+
+  // "חלק א׳ · פרק 2: פתרון משולשים ישרי זוית · דף 25", and the like.
+  std::string Heading(const BookletPage& p) const {
+    std::string where = SectionName(p.section);
+    if (p.kind == CourseScreen::Kind::kCard) {
+      if (const ChapterHeading* c = Chapter(p.section, p.chapter)) where += " · " + ChapterTitle(*c);
+      return where + " · כרטיס הפתיחה של הפרק";
+    }
+    if (p.kind == CourseScreen::Kind::kClosing) return where + " · סיום החלק · דף " + std::to_string(p.page);
+    if (const ChapterHeading* c = ChapterOf(chapters_, p.section, p.page, false)) {
+      where += " · " + ChapterTitle(*c);
+      if (const ChapterHeading* sub = ChapterOf(chapters_, p.section, p.page, true))
+        where += " · " + sub->name;
+    }
+    where += " · דף " + std::to_string(p.page);
+    if (p.kind == CourseScreen::Kind::kDrill) where += " · תרגילים";
+    return where;
+  }
+
+  // The picture's text alternative: what it is and the labels of its
+  // figure; the page's text follows it.
+  std::string Alt(const BookletPage& p) const {
+    std::string alt = What(p);
+    if (!p.labels.empty()) {
+      alt += " בשרטוט מסומנים:";
+      for (size_t i = 0; i < p.labels.size(); ++i) alt += (i == 0 ? " " : ", ") + p.labels[i];
+      alt += ".";
+    }
+    return alt;
+  }
+
+ private:
+  static std::string What(const BookletPage& p) {
+    const std::string page = std::to_string(p.page);
+    switch (p.kind) {
+      case CourseScreen::Kind::kCard:
+        return "המסך של כרטיס הפתיחה של פרק " + std::to_string(p.chapter) + "; הכתוב בו מופיע מתחת לתמונה.";
+      case CourseScreen::Kind::kDrill:
+        return "המסך של דף התרגילים " + page + " עם השאלה הראשונה ושדה התשובה; השאלה מופיעה מתחת לתמונה.";
+      case CourseScreen::Kind::kClosing:
+        return "המסך של דף הסיום " + page + "; הכתוב בו מופיע מתחת לתמונה.";
+      case CourseScreen::Kind::kText:
+        break;
+    }
+    return "המסך של דף " + page + "; הטקסט שלו מופיע מתחת לתמונה.";
+  }
+
+  std::vector<ChapterHeading> chapters_;
+};
+
+// ---- The HTML -----------------------------------------------------------
+
+constexpr std::string_view kStyle = R"(
+  :root { color-scheme: light; }
+  body { margin: 0 auto; max-width: 62rem; padding: 1rem 1.5rem 3rem;
+         font: 1.125rem/1.6 "DejaVu Sans", "Noto Sans Hebrew", Arial, sans-serif;
+         color: #111; background: #fff; }
+  h1 { font-size: 2.2rem; margin: 0.5rem 0 0; }
+  .subtitle { font-size: 1.4rem; margin: 0 0 1rem; }
+  h2 { font-size: 1.6rem; border-bottom: 2px solid #444; margin: 2.5rem 0 1rem; }
+  .toc h2 { border: 0; margin-top: 1.5rem; }
+  .toc h3 { font-size: 1.25rem; margin: 1rem 0 0.3rem; }
+  .toc ol { margin: 0.2rem 0; padding-inline-start: 1.6rem; }
+  .toc .pages { font-size: 0.9rem; color: #333; }
+  .toc .pages a { display: inline-block; min-width: 1.6em; text-align: center; }
+  .sheet { margin: 2.5rem 0; }
+  .sheet h3 { font-size: 1.15rem; margin: 0 0 0.5rem; }
+  .sheet h3 .num { font-weight: bold; }
+  figure { margin: 0; }
+  figure img { display: block; max-width: 100%; height: auto; image-rendering: pixelated;
+               border: 1px solid #888; }
+  .text { margin-top: 0.6rem; }
+  .text p { margin: 0 0 0.5rem; }
+  .text .line { display: block; text-align: right; unicode-bidi: isolate; }
+  a { color: #0645ad; }
+  @page { size: A4 portrait; margin: 12mm 14mm 14mm;
+          @bottom-center { content: "עמוד " counter(page) " מתוך " counter(pages);
+                           font: 9pt "DejaVu Sans", Arial, sans-serif; } }
+  @media print {
+    body { max-width: none; padding: 0; font-size: 11pt; line-height: 1.35; }
+    a { color: inherit; text-decoration: none; }
+    h2.section { break-before: page; break-after: avoid; margin: 0 0 3mm; font-size: 15pt; }
+    .sheet { break-before: page; break-inside: avoid; margin: 0; }
+    h2.section + .sheet { break-before: auto; }
+    .sheet h3 { font-size: 12pt; margin-bottom: 3mm; }
+    figure img { width: 168mm; height: 126mm; max-width: 100%; }
+    .text { margin-top: 3mm; }
+    .text p { margin: 0 0 1.6mm; }
+    .toc { break-after: page; }
+    .toc .pages { font-size: 9pt; }
+  }
+)";
+
+void WriteToc(std::ostream& out, const Naming& naming, const std::vector<BookletPage>& pages) {
+  out << "<nav class=\"toc\" aria-labelledby=\"toc\">\n<h2 id=\"toc\">תוכן העניינים</h2>\n";
+  for (const Section* section : CourseSections()) {
+    const int s = section->number;
+    out << "<h3>" << Html(SectionName(s)) << "</h3>\n<ol>\n";
+    std::vector<const ChapterHeading*> chapters;
+    for (const ChapterHeading& c : naming.chapters()) {
+      if (c.section == s && c.parent == 0) chapters.push_back(&c);
+    }
+    for (size_t i = 0; i < chapters.size(); ++i) {
+      const ChapterHeading& c = *chapters[i];
+      const int last = i + 1 < chapters.size() ? chapters[i + 1]->page - 1 : section->lastPage - 1;
+      // The chapter leads to its card where it has one.
+      std::string target = "s" + std::to_string(s) + "-p" + TwoDigits(c.page);
+      for (const BookletPage& p : pages) {
+        if (p.kind == CourseScreen::Kind::kCard && p.section == s && p.chapter == c.number) target = p.id;
+      }
+      out << "<li><a href=\"#" << target << "\">" << Html(Naming::ChapterTitle(c)) << "</a>";
+      out << " <span class=\"pages\">(דפים " << c.page << "–" << last << ")</span>\n";
+      out << "<div class=\"pages\">דפים:";
+      for (const BookletPage& p : pages) {
+        if (p.section != s || p.kind == CourseScreen::Kind::kCard || p.page < c.page || p.page > last)
+          continue;
+        out << " <a href=\"#" << p.id << "\">" << p.page << "</a>";
+      }
+      out << "</div>\n";
+      bool subs = false;
+      for (const ChapterHeading& sub : naming.chapters()) {
+        if (sub.section != s || sub.parent != c.number) continue;
+        if (!subs) out << "<ol>\n";
+        subs = true;
+        out << "<li><a href=\"#s" << s << "-p" << TwoDigits(sub.page) << "\">" << Html(sub.name)
+            << "</a> <span class=\"pages\">(דף " << sub.page << ")</span></li>\n";
+      }
+      if (subs) out << "</ol>\n";
+      out << "</li>\n";
+    }
+    out << "<li><a href=\"#s" << s << "-p" << TwoDigits(section->lastPage) << "\">סיום החלק</a> <span "
+        << "class=\"pages\">(דף " << section->lastPage << ")</span></li>\n</ol>\n";
+  }
+  out << "</nav>\n";
+}
+
+void WriteSheet(std::ostream& out, const Naming& naming, const BookletPage& p) {
+  out << "<article class=\"sheet\" id=\"" << p.id << "\" aria-labelledby=\"" << p.id << "-h\">\n";
+  out << "<h3 id=\"" << p.id << "-h\">" << Html(naming.Heading(p)) << "</h3>\n";
+  out << "<figure><img src=\"" << p.picture << "\" width=\"" << p.size.width << "\" height=\""
+      << p.size.height << "\" alt=\"" << Html(naming.Alt(p)) << "\" /></figure>\n";
+  out << "<div class=\"text\">\n";
+  for (const std::vector<std::string>& paragraph : p.paragraphs) {
+    out << "<p>";
+    for (const std::string& line : paragraph) {
+      // A line without Hebrew (a formula, a table row) reads left to right.
+      out << (HasHebrew(line) ? "<span class=\"line\">" : "<span class=\"line\" dir=\"ltr\">") << Html(line)
+          << "</span>";
+    }
+    out << "</p>\n";
+  }
+  out << "</div>\n</article>\n";
+}
+
+std::string BookletHtml(const Naming& naming, const std::vector<BookletPage>& pages) {
+  std::ostringstream out;
+  out << "<!DOCTYPE html>\n<html lang=\"he\" dir=\"rtl\" xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n"
+      << "<meta charset=\"utf-8\" />\n"
+      << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\" />\n"
+      << "<meta name=\"generator\" content=\"" << kGenerator << "\" />\n"
+      << "<title>" << kBookTitle << ": " << kBookSubtitle << "</title>\n"
+      << "<style>" << kStyle << "</style>\n</head>\n<body>\n<header>\n<h1>" << kBookTitle << "</h1>\n"
+      << "<p class=\"subtitle\">" << kBookSubtitle << "</p>\n"
+      << "<p>כל דפי הקורס בשני חלקיו, כל דף כפי שהוא מופיע על המסך ועם הטקסט שלו. לפני הדף הראשון של "
+         "כל פרק בא כרטיס הפתיחה שלו. דפי התרגילים מוצגים עם השאלה הראשונה ושדה התשובה, כפי שתלמיד "
+         "פוגש אותם כשהוא לומד את הקורס מתחילתו. "
+      << "הטקסט של הקורס כולו נמצא גם בקובץ <a href=\"course.txt\">course.txt</a>.</p>\n</header>\n";
+  WriteToc(out, naming, pages);
+  out << "<main>\n";
+  int section = 0;
+  for (const BookletPage& p : pages) {
+    if (p.section != section) {
+      if (section != 0) out << "</section>\n";
+      section = p.section;
+      out << "<section aria-labelledby=\"s" << section << "\">\n<h2 class=\"section\" id=\"s" << section
+          << "\">" << kBookTitle << " · " << Html(SectionName(section)) << "</h2>\n";
+    }
+    WriteSheet(out, naming, p);
+  }
+  if (section != 0) out << "</section>\n";
+  out << "</main>\n</body>\n</html>\n";
+  return out.str();
+}
+
+std::string BookletText(const Naming& naming, const std::vector<BookletPage>& pages) {
+  std::ostringstream out;
+  out << kBookTitle << ": " << kBookSubtitle << "\n";
+  int section = 0;
+  for (const BookletPage& p : pages) {
+    if (p.section != section) {
+      section = p.section;
+      out << "\n\n=== " << kBookTitle << " · " << SectionName(section) << " ===\n";
+    }
+    out << "\n--- " << naming.Heading(p) << " (" << p.picture << ") ---\n";
+    for (size_t i = 0; i < p.paragraphs.size(); ++i) {
+      if (i > 0) out << "\n";
+      for (const std::string& line : p.paragraphs[i]) out << line << "\n";
+    }
+  }
+  return out.str();
+}
+
+// ---- Files and folders --------------------------------------------------
+
+bool WriteFile(const fs::path& path, const std::string& contents, std::string& error) {
+  std::ofstream out(path, std::ios::out | std::ios::trunc | std::ios::binary);
+  out << contents;
+  out.flush();
+  if (!out) {
+    error = path.filename().string() + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+// An earlier booklet: a folder whose index.html this program wrote.
+bool IsBooklet(const fs::path& dir) {
+  std::ifstream in(dir / "index.html", std::ios::binary);
+  std::string head(2048, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(in.gcount()));
+  return head.find("<meta name=\"generator\" content=\"" + std::string(kGenerator) + "\"") !=
+         std::string::npos;
+}
+
+// Puts the finished folder `ready` in place of `target`, in one step where
+// the system can swap two folders. Afterwards `ready` holds what `target`
+// held, if anything, for the caller to remove.
+bool PutInPlace(const fs::path& ready, const fs::path& target, bool targetExists, std::string& error) {
+  if (!targetExists) {
+    if (std::rename(ready.c_str(), target.c_str()) == 0) return true;
+    error = std::string("cannot put it in place: ") + std::strerror(errno);
+    return false;
+  }
+#ifdef RENAME_EXCHANGE
+  if (renameat2(AT_FDCWD, ready.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) return true;
+#endif
+  // No swap on this system: the earlier booklet goes aside first.
+  const fs::path aside = ready.string() + ".old";
+  if (std::rename(target.c_str(), aside.c_str()) != 0) {
+    error = std::string("cannot move the earlier booklet aside: ") + std::strerror(errno);
+    return false;
+  }
+  if (std::rename(ready.c_str(), target.c_str()) != 0) {
+    error = std::string("cannot put it in place: ") + std::strerror(errno);
+    std::rename(aside.c_str(), target.c_str());
+    return false;
+  }
+  std::rename(aside.c_str(), ready.c_str());
+  return true;
+}
+
+// Removes the folder the export made, whatever happened.
+class TemporaryFolder {
+ public:
+  ~TemporaryFolder() {
+    if (path_.empty()) return;
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  bool Make(const fs::path& parent, const std::string& name, std::string& error) {
+    std::string pattern = (parent / ("." + name + ".partial-XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+      error = std::strerror(errno);
+      return false;
+    }
+    path_ = pattern;
+    // mkdtemp makes the folder for its owner only; a booklet is for reading.
+    const mode_t mask = umask(0);
+    umask(mask);
+    chmod(path_.c_str(), 0777 & ~mask);
+    return true;
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+int Refuse(const std::string& target, const std::string& why) {
+  std::fprintf(stderr, "trig: cannot export the booklet to %s: %s\n", target.c_str(), why.c_str());
+  return exit_status::kUsage;
+}
+
+}  // namespace
+
+std::string PagePictureName(int section, int page) {
+  return "section" + std::to_string(section) + "-page" + TwoDigits(page) + ".png";
+}
+
+std::string CardPictureName(int section, int chapter) {
+  return "section" + std::to_string(section) + "-chapter" + std::to_string(chapter) + ".png";
+}
+
+int ExportBooklet(const ExportOptions& options) {
+  const auto started = std::chrono::steady_clock::now();
+  if (options.dir.empty()) return Refuse("\"\"", "give a folder");
+  std::error_code ec;
+  fs::path target = fs::absolute(fs::path(options.dir), ec).lexically_normal();
+  if (!ec && !target.has_filename()) target = target.parent_path();
+  if (ec || !target.has_filename() || target == target.root_path()) {
+    return Refuse(options.dir, "give a folder of its own");
+  }
+  const fs::file_status status = fs::symlink_status(target, ec);
+  const bool exists = fs::exists(status);
+  if (exists) {
+    if (!fs::is_directory(status)) {
+      return Refuse(target.string(), "it exists and is not a folder");
+    }
+    const bool empty = fs::is_empty(target, ec);
+    if (ec) return Refuse(target.string(), "cannot read the folder: " + ec.message());
+    if (!empty && !IsBooklet(target)) {
+      return Refuse(target.string(),
+                    "the folder holds other files (give a new or empty folder, or an earlier booklet)");
+    }
+  }
+  const fs::path parent = target.parent_path();
+  fs::create_directories(parent, ec);
+  if (ec) return Refuse(target.string(), "cannot make the folder " + parent.string() + ": " + ec.message());
+
+  std::string error;
+  TemporaryFolder work;
+  if (!work.Make(parent, target.filename().string(), error)) {
+    return Refuse(target.string(), "cannot make a folder in " + parent.string() + ": " + error);
+  }
+
+  const Naming naming;
+  const int total = CourseScreenCount();
+  const bool progress = options.progress;
+  std::vector<BookletPage> pages;
+  int cards = 0;
+  RgbImage native;
+  RgbImage picture;
+  try {
+    WalkCourse([&](const CourseScreen& screen) {
+      BookletPage p;
+      p.kind = screen.kind;
+      p.section = screen.section;
+      p.page = screen.page;
+      p.chapter = screen.chapter;
+      const bool card = screen.kind == CourseScreen::Kind::kCard;
+      const std::string s = std::to_string(screen.section);
+      p.id = card ? "s" + s + "-c" + std::to_string(screen.chapter) : "s" + s + "-p" + TwoDigits(screen.page);
+      p.picture = card ? CardPictureName(screen.section, screen.chapter)
+                       : PagePictureName(screen.section, screen.page);
+      p.size = PictureSizeOf(screen.screen->mode, options.scale);
+      std::vector<bool> courseRows(kRows + 1, card || screen.kind == CourseScreen::Kind::kClosing);
+      for (const ShownLine& line : screen.lines) {
+        if (line.length > 0 && line.row >= 1 && line.row <= kRows)
+          courseRows[static_cast<size_t>(line.row)] = true;
+      }
+      if (card) {
+        ReadScreen(*screen.screen, 1, kRows, courseRows, p);
+      } else {
+        ReadScreen(*screen.screen, kFirstTextRow, kLastTextRow, courseRows, p);
+      }
+      RenderInto(*screen.screen, native);
+      ScaleImage(native, p.size.width, p.size.height, picture);
+      std::string pngError;
+      if (!WritePng((work.path() / p.picture).string(), picture, pngError)) {
+        error = p.picture + ": " + pngError;
+        return false;
+      }
+      cards += card ? 1 : 0;
+      pages.push_back(std::move(p));
+      if (progress) {
+        std::fprintf(stderr, "\rtrig: exporting the booklet: %d of %d pages", static_cast<int>(pages.size()),
+                     total);
+        std::fflush(stderr);
+      }
+      return true;
+    });
+  } catch (const CourseFileError& e) {
+    if (progress) std::fprintf(stderr, "\n");
+    std::fprintf(stderr, "trig: %s\n", e.English().c_str());
+    return exit_status::kFailure;
+  }
+  if (progress) std::fprintf(stderr, "\n");
+  if (!error.empty()) return Refuse(target.string(), "cannot write " + error);
+  if (!WriteFile(work.path() / "index.html", BookletHtml(naming, pages), error) ||
+      !WriteFile(work.path() / "course.txt", BookletText(naming, pages), error)) {
+    return Refuse(target.string(), "cannot write " + error);
+  }
+  if (!PutInPlace(work.path(), target, exists, error)) return Refuse(target.string(), error);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const PictureSize size = pages.empty() ? PictureSize{} : pages.front().size;
+  std::fprintf(stderr,
+               "trig: wrote the booklet to %s: %d pages (%d course pages and %d chapter cards), "
+               "pictures of %d x %d, in %.1f s\n",
+               target.c_str(), static_cast<int>(pages.size()), static_cast<int>(pages.size()) - cards, cards,
+               size.width, size.height, seconds);
+  return exit_status::kNormal;
+}
+
+}  // namespace trig

@@ -1,0 +1,546 @@
+#!/usr/bin/env python3
+"""The booklet export, `trig --export DIR`, of the whole course.
+
+    export_test.py TRIG SOURCE_DIR
+
+Exports the course and checks what a teacher gets: the files (a picture of
+every page and chapter card, index.html, course.txt) and the pictures'
+sizes; the pictures against the headless shots of the same screens; the
+HTML well formed, in Hebrew from right to left, with a table of contents
+that names every chapter of the course's own chapter index screens; every
+page's text against the course sources in course/; the plain-text file;
+and the refusals: a folder that cannot be made or written, a folder of
+other files, and a write that fails half way, none of which may leave a
+partial booklet behind.
+"""
+import collections
+import html.parser
+import os
+import pathlib
+import pty
+import re
+import resource
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import xml.etree.ElementTree as ET
+import zlib
+
+TRIG = None
+SOURCE = None
+
+# The course: both sections' pages (43 ends Section I and begins Section II).
+SECTION_PAGES = {1: range(1, 44), 2: range(43, 85)}
+
+
+def run(args, **kw):
+    return subprocess.run([TRIG] + args, capture_output=True, text=True, cwd=os.path.dirname(TRIG), **kw)
+
+
+# ---- PNG --------------------------------------------------------------------
+
+def png_size(path):
+    data = pathlib.Path(path).read_bytes()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    return struct.unpack(">II", data[16:24])
+
+
+def png_pixels(path):
+    """(width, height, rows of (r, g, b)) of an 8-bit-or-less, non-interlaced PNG."""
+    data = pathlib.Path(path).read_bytes()
+    pos = 8
+    idat = b""
+    palette = None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+        elif kind == b"PLTE":
+            palette = [tuple(body[i:i + 3]) for i in range(0, len(body), 3)]
+        elif kind == b"IDAT":
+            idat += body
+    assert interlace == 0 and depth <= 8, path
+    channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[colour]
+    bpp = max(1, channels * depth // 8)
+    stride = (width * channels * depth + 7) // 8
+    raw = zlib.decompress(idat)
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        f = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        prev = line
+        if depth == 8:
+            samples = list(line)
+        else:
+            per = 8 // depth
+            samples = [(line[i // per] >> (8 - depth * (i % per + 1))) & ((1 << depth) - 1)
+                       for i in range(width * channels)]
+        px = []
+        for x in range(width):
+            s = samples[x * channels:(x + 1) * channels]
+            if colour == 3:
+                px.append(palette[s[0]])
+            elif colour in (0, 4):
+                px.append((s[0] * 255 // ((1 << depth) - 1),) * 3)
+            else:
+                px.append(tuple(s[:3]))
+        rows.append(px)
+    return width, height, rows
+
+
+# ---- HTML -------------------------------------------------------------------
+
+VOID = {"meta", "img", "br", "link", "hr", "input"}
+
+
+class Node:
+    def __init__(self, tag, attrs, parent):
+        self.tag, self.attrs, self.parent, self.children = tag, dict(attrs), parent, []
+
+    def text(self):
+        return "".join(c if isinstance(c, str) else c.text() for c in self.children)
+
+    def find_all(self, tag=None, cls=None):
+        for c in self.children:
+            if isinstance(c, Node):
+                if (tag is None or c.tag == tag) and (cls is None or cls in c.attrs.get("class", "").split()):
+                    yield c
+                yield from c.find_all(tag, cls)
+
+
+class TreeBuilder(html.parser.HTMLParser):
+    """A tree of the document; any end tag that does not close the element
+    open at that point, and any element left open, is a fault."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.root = Node("#root", [], None)
+        self.open = self.root
+        self.faults = []
+
+    def handle_starttag(self, tag, attrs):
+        node = Node(tag, attrs, self.open)
+        self.open.children.append(node)
+        if tag not in VOID:
+            self.open = node
+
+    def handle_startendtag(self, tag, attrs):
+        self.open.children.append(Node(tag, attrs, self.open))
+
+    def handle_endtag(self, tag):
+        if tag in VOID:
+            self.faults.append(f"end tag of the void element {tag}")
+        elif self.open.tag != tag:
+            self.faults.append(f"</{tag}> closes <{self.open.tag}> at {self.getpos()}")
+        else:
+            self.open = self.open.parent
+
+    def handle_data(self, data):
+        self.open.children.append(data)
+
+
+def parse_html(text):
+    builder = TreeBuilder()
+    builder.feed(text)
+    builder.close()
+    if builder.open is not builder.root:
+        builder.faults.append(f"<{builder.open.tag}> is never closed")
+    return builder.root, builder.faults
+
+
+# ---- The course sources -----------------------------------------------------
+
+LOOK_ALIKES = {"\u2032": "`", "\u05f3": "`", "\u2019": "`", "\u05f4": '"', "\u00df": "\u03b2"}
+LINE = re.compile(r"^(\d+)(?:\s+at\s+(\d+))?(\s+ltr)?\s*\| ?(.*)$")
+
+
+def tidy(s):
+    return " ".join(s.split())
+
+
+def source_lines(path):
+    """(row, ltr, text as shown) of each line of course text of a page file."""
+    out = []
+    for raw in pathlib.Path(path).read_text(encoding="utf-8-sig").splitlines():
+        if not raw.strip() or raw.lstrip().startswith("#"):
+            continue
+        m = LINE.match(raw.rstrip())
+        assert m, f"{path}: cannot read {raw!r}"
+        text = "".join(LOOK_ALIKES.get(c, c) for c in m.group(4) if c not in "{}")
+        out.append((int(m.group(1)), bool(m.group(3)), m.group(4), tidy(text)))
+    return out
+
+
+def characters(s):
+    return collections.Counter(s.replace(" ", ""))
+
+
+def in_order(shown, line):
+    """Every word of `shown` is in `line`, in the same order; a figure's
+    label written close to a line on the screen may come between them."""
+    rest = iter(line.split())
+    return all(any(w == r for r in rest) for w in shown.split())
+
+
+def has_hebrew(s):
+    return any("\u05d0" <= c <= "\u05ea" for c in s)
+
+
+# Rows read otherwise than their course line, with the reason: a line of
+# numbers and formulas that ends a right-to-left sentence (its comma or
+# semicolon laid out on its left) reads as it stands when a figure's label
+# stands further left on its row.
+MISREAD = {
+    ("page38.txt", 10),  # "D   ,sin45° = cos45° = √2/2"
+    ("page38.txt", 17),  # "α   ;sin 0° = 0, cos 0° = 1"
+}
+
+
+def chapter_index(section):
+    """The chapter index screen of a section, as the headless mode reads it:
+    (number, name, first page) of each chapter and sub-chapter."""
+    with tempfile.TemporaryDirectory() as shots:
+        r = run(["--headless", "--keys", f"x{section}2", "--shots", shots, "--text", "logical"])
+        assert r.returncode == 3, r.stderr
+        last = sorted(p for p in os.listdir(shots) if p.endswith(".txt"))[-1]
+        lines = pathlib.Path(shots, last).read_text(encoding="utf-8").splitlines()
+    entries = []
+    for line in lines:
+        m = re.match(r"^(\d+)\.{2,}(.+?)\.{2,}(\d+)$", line.strip())
+        if m:
+            entries.append((int(m.group(1)), m.group(2).strip(), int(m.group(3))))
+    return entries
+
+
+# ---- The tests --------------------------------------------------------------
+
+class Booklet(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.mkdtemp(prefix="trig-export-test-")
+        cls.dir3 = os.path.join(cls.tmp, "booklet")
+        cls.dir1 = os.path.join(cls.tmp, "small", "booklet")
+        cls.run3 = run(["--export", cls.dir3])
+        cls.run1 = run(["--export", cls.dir1, "--scale", "1"])
+        assert cls.run3.returncode == 0, cls.run3.stderr
+        assert cls.run1.returncode == 0, cls.run1.stderr
+        cls.html = pathlib.Path(cls.dir3, "index.html").read_text(encoding="utf-8")
+        cls.root, cls.faults = parse_html(cls.html)
+        cls.articles = {a.attrs["id"]: a for a in cls.root.find_all("article")}
+        cls.index = {s: chapter_index(s) for s in (1, 2)}
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.tmp, ignore_errors=True)
+
+    def expected_files(self):
+        files = {"index.html", "course.txt"}
+        for section, pages in SECTION_PAGES.items():
+            files |= {f"section{section}-page{p:02d}.png" for p in pages}
+            files |= {f"section{section}-chapter{n}.png" for n, _, _ in self.index[section] if n < 10}
+        return files
+
+    def test_every_page_and_card_and_nothing_else(self):
+        self.assertEqual(len(self.index[1]) + len(self.index[2]), 20, "the chapter index screens")
+        for d in (self.dir3, self.dir1):
+            self.assertEqual(set(os.listdir(d)), self.expected_files(), d)
+            # Nothing left beside the booklet.
+            self.assertEqual([n for n in os.listdir(os.path.dirname(d)) if n.startswith(".")], [])
+        pictures = len(self.expected_files()) - 2
+        self.assertIn(f": {pictures} pages (", self.run3.stderr)
+        self.assertIn("8 chapter cards", self.run3.stderr)
+        self.assertNotIn("\r", self.run3.stderr, "no progress line when stderr is no terminal")
+
+    def test_pictures_are_4_to_3_at_the_scale(self):
+        for d, size in ((self.dir3, (960, 720)), (self.dir1, (320, 240))):
+            for name in os.listdir(d):
+                if name.endswith(".png"):
+                    self.assertEqual(png_size(os.path.join(d, name)), size, name)
+
+    def test_pictures_are_the_headless_shots_of_a_student_studying_the_course(self):
+        # The keys of a student who studies both sections from their first
+        # pages: ENTER on every page, and on a drill page an empty answer,
+        # ENTER to leave the questions and ENTER to go on; 9 leaves a
+        # section's menu, ESC the main menu.
+        keys = "x"
+        for section, pages in SECTION_PAGES.items():
+            keys += f"{section}1"
+            for p in pages:
+                lines = [s.text() for s in self.articles[f"s{section}-p{p:02d}"].find_all("span", "line")]
+                keys += "<enter>" * (3 if ">_______<" in lines else 1)
+            keys += "9"
+        keys += "<esc>"
+        order = [a.attrs["id"] for a in self.root.find_all("article")]
+        pictures = {a.attrs["id"]: next(a.find_all("img")).attrs["src"] for a in self.root.find_all("article")}
+        with tempfile.TemporaryDirectory() as shots:
+            r = run(["--headless", "--keys", keys, "--shots", shots, "--scale", "1"])
+            self.assertEqual(r.returncode, 0, r.stderr)
+            names = sorted(p for p in os.listdir(shots) if p.endswith(".png"))
+            shot_bytes = [pathlib.Path(shots, n).read_bytes() for n in names]
+        at = 0
+        for ident in order:
+            want = pathlib.Path(self.dir1, pictures[ident]).read_bytes()
+            found = next((k for k in range(at, len(shot_bytes)) if shot_bytes[k] == want), None)
+            self.assertIsNotNone(found, f"{pictures[ident]} is no headless shot after shot {at}")
+            at = found
+        # Each picture is the native shot with every source row 1.2 rows tall.
+        with tempfile.TemporaryDirectory() as shots:
+            run(["--headless", "--keys", "x11", "--shots", shots])
+            native = sorted(p for p in os.listdir(shots) if p.endswith(".png"))[-1]
+            w, h, src = png_pixels(os.path.join(shots, native))
+            self.assertEqual((w, h), (320, 200))
+            for d in (self.dir1, self.dir3):
+                pw, ph, pic = png_pixels(os.path.join(d, "section1-page01.png"))
+                wrong = sum(pic[y][x] != src[y * h // ph][x * w // pw] for y in range(ph) for x in range(pw))
+                self.assertEqual(wrong, 0, d)
+        # And the shots themselves at a scale.
+        with tempfile.TemporaryDirectory() as shots:
+            run(["--headless", "--keys", "x", "--shots", shots, "--scale", "2"])
+            names = sorted(p for p in os.listdir(shots) if p.endswith(".png"))
+            self.assertEqual(png_size(os.path.join(shots, names[0])), (640, 480))  # the title, graphics
+            self.assertEqual(png_size(os.path.join(shots, names[-1])), (1280, 960))  # the main menu, text
+
+    def test_html_is_well_formed_hebrew_from_right_to_left(self):
+        self.assertEqual(self.faults, [])
+        ET.fromstring(self.html.split("\n", 1)[1])  # well formed as XML too, after the doctype
+        if shutil.which("xmllint"):
+            r = subprocess.run(["xmllint", "--noout", os.path.join(self.dir3, "index.html")],
+                               capture_output=True, text=True)
+            self.assertEqual(r.returncode, 0, r.stderr)
+        html_el = next(self.root.find_all("html"))
+        self.assertEqual(html_el.attrs.get("lang"), "he")
+        self.assertEqual(html_el.attrs.get("dir"), "rtl")
+        self.assertTrue(any(m.attrs.get("charset") == "utf-8" for m in self.root.find_all("meta")))
+        self.assertIn("@media print", self.html)
+        self.assertRegex(self.html, r"\.sheet \{ break-before: page; break-inside: avoid;")
+
+    def test_pages_in_course_order_with_heading_picture_and_text(self):
+        order = [a.attrs["id"] for a in self.root.find_all("article")]
+        expected = []
+        for section, pages in SECTION_PAGES.items():
+            first_pages = {p: n for n, _, p in self.index[section] if n < 10}
+            for p in pages:
+                if p in first_pages:
+                    expected.append(f"s{section}-c{first_pages[p]}")
+                expected.append(f"s{section}-p{p:02d}")
+        self.assertEqual(order, expected)
+        for ident, article in self.articles.items():
+            heading = next(article.find_all("h3")).text()
+            img = next(article.find_all("img"))
+            path = os.path.join(self.dir3, img.attrs["src"])
+            self.assertTrue(os.path.isfile(path), img.attrs["src"])
+            self.assertEqual((int(img.attrs["width"]), int(img.attrs["height"])), png_size(path))
+            self.assertGreater(len(img.attrs.get("alt", "")), 10, ident)
+            lines = [s.text() for s in article.find_all("span", "line")]
+            self.assertTrue(lines, f"{ident} has no text")
+            if "-p" in ident:
+                page = int(ident.split("-p")[1])
+                self.assertIn(f"דף {page}", heading)
+                # The picture is the page's own; the navigation prompt is left out.
+                self.assertIn(f"page{page:02d}", img.attrs["src"])
+                self.assertFalse(any("ENTER" in line for line in lines), ident)
+            else:
+                self.assertIn("כרטיס", heading)
+        # A drill page shows its first question and its answer field.
+        drill = [s.text() for s in self.articles["s1-p23"].find_all("span", "line")]
+        self.assertIn(">_______<", drill)
+        self.assertGreater(len(drill), 2)
+
+    def test_table_of_contents_names_every_chapter_of_the_index(self):
+        toc = next(self.root.find_all("nav"))
+        links = [(a.attrs["href"], a.text()) for a in toc.find_all("a")]
+        ids = {n.attrs["id"] for n in self.root.find_all() if "id" in n.attrs}
+        for href, _ in links:
+            self.assertTrue(href.startswith("#") and href[1:] in ids, href)
+        for section in (1, 2):
+            for number, name, page in self.index[section]:
+                found = [href for href, text in links if text == name or text.endswith(": " + name)]
+                self.assertTrue(found, f"section {section}: chapter {number} {name}")
+                target = found[0][1:]
+                # A chapter leads to its card, a sub-chapter to its first page.
+                want = f"s{section}-c{number}" if number < 10 else f"s{section}-p{page:02d}"
+                self.assertEqual(target, want, name)
+                self.assertIn(name, next(self.articles[f"s{section}-p{page:02d}"].find_all("h3")).text())
+        # Every page is reached from the table.
+        targets = {href[1:] for href, _ in links}
+        for section, pages in SECTION_PAGES.items():
+            for p in pages:
+                self.assertIn(f"s{section}-p{p:02d}", targets)
+
+    def test_every_page_text_holds_its_course_lines_in_reading_order(self):
+        compared = 0
+        wrong = []
+        for path in sorted(pathlib.Path(SOURCE, "course").glob("section*/page*.txt")):
+            section = int(path.parent.name[-1])
+            page = int(path.stem[4:])
+            lines = [tidy(s.text()) for s in self.articles[f"s{section}-p{page:02d}"].find_all("span", "line")]
+            at = 0
+            for row, ltr, raw, shown in sorted(source_lines(path), key=lambda l: l[0]):
+                # Fraction bars are drawing characters, which the reading
+                # leaves out with the frames.
+                if all("\u2500" <= c <= "\u257f" or c == " " for c in shown):
+                    continue
+                # Each line reads as it is written, word by word. A line
+                # written left to right around Hebrew, or laid out in pieces,
+                # reads in another order than it is written: all its
+                # characters must be there, on one line.
+                exact = not (ltr and has_hebrew(shown)) and not re.search(r"\S {3,}\S", raw)
+                match = None
+                for k in range(at, len(lines)):
+                    if in_order(shown, lines[k]) if exact else characters(shown) <= characters(lines[k]):
+                        match = k
+                        break
+                compared += 1
+                known = (path.name, row) in MISREAD
+                if (match is None) != known:
+                    wrong.append(f"{path.parent.name}/{path.name} row {row}{' (listed as misread)' if known else ''}:"
+                                 f"\n  source:  {shown}\n  booklet: {lines[at:at + 2]}")
+                at = match if match is not None else at
+        self.assertGreater(compared, 600)
+        self.assertEqual(wrong, [])
+
+    def test_text_file_is_the_booklet_text_in_order(self):
+        text = pathlib.Path(self.dir3, "course.txt").read_text(encoding="utf-8").splitlines()
+        pos = 0
+        for article in self.root.find_all("article"):
+            heading = next(article.find_all("h3")).text()
+            for want in [heading] + [s.text() for s in article.find_all("span", "line")]:
+                while pos < len(text) and want not in text[pos]:
+                    pos += 1
+                self.assertLess(pos, len(text), f"course.txt lacks, in order: {want}")
+
+    def test_progress_line_on_a_terminal(self):
+        master, slave = pty.openpty()
+        d = os.path.join(self.tmp, "tty", "booklet")
+        p = subprocess.Popen([TRIG, "--export", d, "--scale", "1"], stderr=slave, stdout=subprocess.DEVNULL,
+                             cwd=os.path.dirname(TRIG))
+        os.close(slave)
+        out = b""
+        while True:
+            try:
+                chunk = os.read(master, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            out += chunk
+        os.close(master)
+        self.assertEqual(p.wait(), 0)
+        text = out.decode("utf-8", "replace")
+        self.assertIn("\r", text)
+        self.assertIn("93 of 93", text)
+        self.assertIn("93 pages", text)
+
+
+class Refusals(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="trig-export-refusal-")
+
+    def tearDown(self):
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def assertRefused(self, r, target, says):
+        self.assertEqual(r.returncode, 2, r.stderr)
+        self.assertIn(f"cannot export the booklet to {target}: ", r.stderr)
+        self.assertIn(says, r.stderr)
+
+    def leftovers(self, folder):
+        return [n for n in os.listdir(folder) if ".partial-" in n or n.endswith(".old")]
+
+    def test_a_folder_that_cannot_be_made_or_used(self):
+        a_file = os.path.join(self.tmp, "a-file")
+        pathlib.Path(a_file).write_text("mine")
+        other = os.path.join(self.tmp, "other")
+        os.mkdir(other)
+        pathlib.Path(other, "notes.txt").write_text("mine too")
+        cases = [
+            (os.path.join(a_file, "booklet"), "cannot make the folder"),  # under a file
+            (a_file, "not a folder"),
+            (other, "holds other files"),
+            ("/proc/trig-booklet", "cannot make a folder in /proc"),
+        ]
+        for target, says in cases:
+            with self.subTest(target=target):
+                self.assertRefused(run(["--export", target, "--scale", "1"]), target, says)
+                self.assertEqual(self.leftovers(self.tmp), [])
+        self.assertEqual(pathlib.Path(a_file).read_text(), "mine")
+        self.assertEqual(os.listdir(other), ["notes.txt"])
+
+    @unittest.skipIf(os.geteuid() == 0, "permissions do not stop root")
+    def test_a_folder_without_write_permission(self):
+        locked = os.path.join(self.tmp, "locked")
+        os.mkdir(locked, 0o555)
+        try:
+            self.assertRefused(run(["--export", os.path.join(locked, "booklet")]), locked, "cannot write")
+            self.assertEqual(os.listdir(locked), [])
+        finally:
+            os.chmod(locked, 0o755)
+
+    def test_a_write_that_fails_half_way_leaves_no_booklet(self):
+        target = os.path.join(self.tmp, "booklet")
+        good = run(["--export", target, "--scale", "1"])
+        self.assertEqual(good.returncode, 0, good.stderr)
+        largest_picture = max(os.path.getsize(os.path.join(target, n)) for n in os.listdir(target)
+                              if n.endswith(".png"))
+        self.assertGreater(os.path.getsize(os.path.join(target, "index.html")), largest_picture)
+        earlier = pathlib.Path(target, "index.html").read_bytes()
+        earlier_files = sorted(os.listdir(target))
+        # Files may grow only so large: the first picture fails, or every
+        # picture is written and index.html fails.
+        for limit, where in ((64, ".png"), (largest_picture + 1, "index.html")):
+            for earlier_booklet in (False, True):
+                with self.subTest(limit=limit, earlier_booklet=earlier_booklet):
+                    if not earlier_booklet:
+                        shutil.rmtree(target)
+
+                    def limited(limit=limit):
+                        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+                        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+                    r = run(["--export", target, "--scale", "1"], preexec_fn=limited)
+                    self.assertRefused(r, target, "cannot write")
+                    self.assertIn(where, r.stderr)
+                    self.assertEqual(self.leftovers(self.tmp), [])
+                    if earlier_booklet:
+                        self.assertEqual(pathlib.Path(target, "index.html").read_bytes(), earlier)
+                        self.assertEqual(sorted(os.listdir(target)), earlier_files)
+                    else:
+                        self.assertFalse(os.path.exists(target))
+                    good = run(["--export", target, "--scale", "1"])
+                    self.assertEqual(good.returncode, 0, good.stderr)
+
+    def test_an_earlier_booklet_or_an_empty_folder_is_replaced(self):
+        target = os.path.join(self.tmp, "booklet")
+        os.mkdir(target)
+        self.assertEqual(run(["--export", target, "--scale", "1"]).returncode, 0)
+        self.assertEqual(png_size(os.path.join(target, "section1-page01.png")), (320, 240))
+        r = run(["--export", target + "/", "--scale", "2"])
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(png_size(os.path.join(target, "section1-page01.png")), (640, 480))
+        self.assertEqual(os.listdir(self.tmp), ["booklet"])
+
+
+if __name__ == "__main__":
+    TRIG = os.path.abspath(sys.argv[1])
+    SOURCE = os.path.abspath(sys.argv[2])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
