@@ -255,11 +255,20 @@ void AppendReversed(std::u32string_view cells, std::u32string& out) {
   for (size_t i = cells.size(); i-- > 0;) out.push_back(Mirrored(cells[i]));
 }
 
-// A row of numbers, formulas and Latin letters reads left to right as it
+// A piece of numbers, formulas and Latin letters reads left to right as it
 // stands, but one that starts with a comma or a full stop is a line of a
 // right-to-left paragraph, whose closing mark was laid out on its left
-// ",sin 45° = √2/2"): the marks at its two ends trade places.
-std::u32string ReadingOrderWithoutHebrew(std::u32string_view v) {
+// (",sin 45° = √2/2"): the marks at its two ends trade places.
+bool StartsWithClosingMark(std::u32string_view v) {
+  size_t first = 0;
+  while (first < v.size() && !IsStrongLtr(KindOf(v[first]))) ++first;
+  if (first == v.size()) return false;
+  size_t lead = 0;
+  while (lead < first && v[lead] == ' ') ++lead;
+  return lead < first && IsPunctuation(v[lead]);
+}
+
+std::u32string PieceWithoutHebrew(std::u32string_view v) {
   size_t first = 0;
   while (first < v.size() && !IsStrongLtr(KindOf(v[first]))) ++first;
   if (first == v.size()) return std::u32string(v);
@@ -277,6 +286,48 @@ std::u32string ReadingOrderWithoutHebrew(std::u32string_view v) {
   AppendReversed(v.substr(last + 1), out);
   out.append(v.substr(first, last - first + 1));
   AppendReversed(v.substr(0, first), out);
+  return out;
+}
+
+// A row without Hebrew reads as it stands, unless its piece on the right is
+// the end of a right-to-left line (see above): then the row is a
+// right-to-left one, and its pieces (a figure's label left of the line)
+// read from the right, as on a row with Hebrew.
+std::u32string ReadingOrderWithoutHebrew(std::u32string_view v) {
+  struct Span {
+    size_t begin, end;
+    bool gap;
+  };
+  std::vector<Span> spans;
+  size_t start = 0;
+  for (size_t i = 0; i < v.size();) {
+    if (v[i] != U' ') {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < v.size() && v[j] == U' ') ++j;
+    // Blanks at either end belong to the piece beside them.
+    if (j - i >= static_cast<size_t>(kPieceGap) && i > start && j < v.size()) {
+      spans.push_back({start, i, false});
+      spans.push_back({i, j, true});
+      start = j;
+    }
+    i = j;
+  }
+  spans.push_back({start, v.size(), false});
+  // Only the piece on the right can be the line itself, which is set flush
+  // right; a mark in the middle of a row is a formula's own.
+  const Span& right = spans.back();
+  if (spans.size() == 1 || !StartsWithClosingMark(v.substr(right.begin, right.end - right.begin))) {
+    return PieceWithoutHebrew(v);
+  }
+  std::u32string out;
+  out.reserve(v.size());
+  for (size_t k = spans.size(); k-- > 0;) {
+    const std::u32string_view piece = v.substr(spans[k].begin, spans[k].end - spans[k].begin);
+    out += spans[k].gap ? std::u32string(piece) : PieceWithoutHebrew(piece);
+  }
   return out;
 }
 

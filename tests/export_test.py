@@ -206,16 +206,6 @@ def has_hebrew(s):
     return any("\u05d0" <= c <= "\u05ea" for c in s)
 
 
-# Rows read otherwise than their course line, with the reason: a line of
-# numbers and formulas that ends a right-to-left sentence (its comma or
-# semicolon laid out on its left) reads as it stands when a figure's label
-# stands further left on its row.
-MISREAD = {
-    ("page38.txt", 10),  # "D   ,sin45° = cos45° = √2/2"
-    ("page38.txt", 17),  # "α   ;sin 0° = 0, cos 0° = 1"
-}
-
-
 def chapter_index(section):
     """The chapter index screen of a section, as the headless mode reads it:
     (number, name, first page) of each chapter and sub-chapter."""
@@ -411,9 +401,8 @@ class Booklet(unittest.TestCase):
                         match = k
                         break
                 compared += 1
-                known = (path.name, row) in MISREAD
-                if (match is None) != known:
-                    wrong.append(f"{path.parent.name}/{path.name} row {row}{' (listed as misread)' if known else ''}:"
+                if match is None:
+                    wrong.append(f"{path.parent.name}/{path.name} row {row}:"
                                  f"\n  source:  {shown}\n  booklet: {lines[at:at + 2]}")
                 at = match if match is not None else at
         self.assertGreater(compared, 600)

@@ -232,6 +232,11 @@ TEST(ReadingText, LiteralsTypedInDisplayOrderReadAsSeen) {
       // ...unless a right-to-left line left its closing mark on the left.
       {",sin45° = cos45° = √2/2", "sin45° = cos45° = √2/2,"},
       {".β = 90° - 16°16` = 73°44`", "β = 90° - 16°16` = 73°44`."},
+      // Such a line with a figure's label left of it: the pieces read from
+      // the right, as on a row with Hebrew.
+      {"D        .AD = √2 = sec 45°", "AD = √2 = sec 45°.        D"},
+      // A mark in the middle of a formula row is the formula's own.
+      {"=      , b=            = 14.10", "=      , b=            = 14.10"},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(Utf8(ReadingOrder(U32(c.shown))), c.read) << c.shown;
