@@ -22,12 +22,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/temp_dir.h"
 #include "text/cp862.h"
 
 namespace trig::coursec {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::ReadAll;
+using testing_support::TempDir;
 
 // Code points in reverse order: how a Hebrew word typed in logical order
 // appears on a screen that shows cells left to right.
@@ -65,33 +68,6 @@ std::string Joined(const std::vector<Diagnostic>& errors) {
   std::string out;
   for (const Diagnostic& e : errors) out += e.ToString() + "\n";
   return out;
-}
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::path(testing::TempDir()) / "coursec-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-  void Write(const fs::path& relative, std::string_view contents) const {
-    fs::create_directories((path_ / relative).parent_path());
-    std::ofstream(path_ / relative, std::ios::binary) << contents;
-  }
-
- private:
-  fs::path path_;
-};
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 struct RunResult {
@@ -361,7 +337,7 @@ TEST(CoursecRefusals, SourceFilesMustBeTextPagesInTheirSection) {
   };
   for (const FileRefusal& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
+    TempDir dir("coursec");
     dir.Write(c.file, "4 | x\n");
     CourseCompile course = CompileCourse(dir.path());
     ASSERT_EQ(course.errors.size(), 1u) << Joined(course.errors);
@@ -380,7 +356,7 @@ std::vector<std::string> Listing(const fs::path& dir) {
 }
 
 TEST(CoursecRefusals, EveryErrorIsReportedAndThePreviousOutputStays) {
-  TempDir dir;
+  TempDir dir("coursec");
   dir.Write("course/section1/page08.txt", "3 | x\n5 | a\n6 | b\n7 | c\n8 | d\n");
   dir.Write("course/section2/page47.txt", "4 | a\n5 | b\n6 | c\n7 | {d\n");
   const fs::path out = dir.path() / "txt.dat";
@@ -438,7 +414,7 @@ TEST(CoursecOutput, OnlyARegularFileOrANewNameIsReplaced) {
   };
   for (const OutputRefusal& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
+    TempDir dir("coursec");
     WriteGoodCourse(dir);
     const fs::path out = dir.path() / "txt.dat";
     if (!c.make(out, dir.path())) {
@@ -469,7 +445,7 @@ TEST(CoursecOutput, OnlyARegularFileOrANewNameIsReplaced) {
 TEST(CoursecOutput, AFileCutShortByTheSystemLeavesThePreviousOneAndSaysWhy) {
   // The file size limit makes the write fail half-way, as a full disk does
   // (tests/full_disk_test.sh runs out of room for real on a small tmpfs).
-  TempDir dir;
+  TempDir dir("coursec");
   WriteGoodCourse(dir);
   const fs::path out = dir.path() / "txt.dat";
   dir.Write("txt.dat", "the previous txt.dat");
@@ -494,7 +470,7 @@ TEST(CoursecOutput, AFileCutShortByTheSystemLeavesThePreviousOneAndSaysWhy) {
 }
 
 TEST(CoursecOutput, AFolderThatCannotBeMadeIsReportedWithTheReason) {
-  TempDir dir;
+  TempDir dir("coursec");
   WriteGoodCourse(dir);
   dir.Write("file", "");
   RunResult run =
@@ -522,7 +498,7 @@ TEST(CoursecSources, APageSourceThatIsNoReadableRegularFileIsAnError) {
   };
   for (const SourceRefusal& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
+    TempDir dir("coursec");
     WriteGoodCourse(dir);
     fs::create_directories(dir.path() / "course/section1");
     c.make(dir.path() / "course/section1/page05.txt");
@@ -541,7 +517,7 @@ TEST(CoursecSources, APageSourceThatIsNoReadableRegularFileIsAnError) {
 TEST(CoursecSources, ACourseFolderWithNoPagesIsAnError) {
   for (const char* layout : {"", "section1/", "section1/section2/"}) {
     SCOPED_TRACE(layout);
-    TempDir dir;
+    TempDir dir("coursec");
     fs::create_directories(dir.path() / "course");
     if (std::string(layout).find("section1") != std::string::npos)
       fs::create_directory(dir.path() / "course/section1");
@@ -557,7 +533,7 @@ TEST(CoursecSources, ACourseFolderWithNoPagesIsAnError) {
 }
 
 TEST(CoursecTxtDat, DumpReadsOnlyARegularFile) {
-  TempDir dir;
+  TempDir dir("coursec");
   ASSERT_EQ(mkfifo((dir.path() / "fifo").c_str(), 0644), 0);
   fs::create_symlink("/dev/zero", dir.path() / "zero");
   for (const auto& [name, what] : {std::pair{"fifo", "a FIFO"}, std::pair{"zero", "a character device"}}) {
@@ -613,7 +589,7 @@ TEST(CoursecSource, LineEndsAndByteOrderMarkDoNotMatter) {
 // ---------------------------------------------------------------------------
 
 TEST(CoursecTxtDat, WrittenFileDumpsBackItsRecords) {
-  TempDir dir;
+  TempDir dir("coursec");
   dir.Write("course/section1/page08.txt",
             "4 | במשולש ישר זווית sin α = a/c לכן\n5 at 4 | (א)\n"
             "6 ltr | x = {α}\n7 |\n20 | סוף\n");
@@ -683,7 +659,7 @@ TEST(CoursecTxtDat, DumpRefusesBrokenFiles) {
   };
   for (const DumpRefusal& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
+    TempDir dir("coursec");
     std::string bytes(c.size, '\0');
     if (c.badRecord >= 0) bytes[43 * c.badRecord] = 41;
     dir.Write("txt.dat", bytes);
@@ -699,7 +675,7 @@ TEST(CoursecTxtDat, DumpRefusesBrokenFiles) {
 // ---------------------------------------------------------------------------
 
 TEST(CoursecPreview, MarksTheColumnOfEveryPlaceholder) {
-  TempDir dir;
+  TempDir dir("coursec");
   dir.Write("page47.txt", "4 | a\n5 | b\n6 at 10 ltr | x = {α} + {4.2}\n7 | ש {α} = 30\n");
   RunResult run = RunTool({"--preview", (dir.path() / "page47.txt").string()});
   ASSERT_EQ(run.status, 0) << run.err;
@@ -731,7 +707,7 @@ TEST(CoursecPreview, MarksTheColumnOfEveryPlaceholder) {
 }
 
 TEST(CoursecPreview, ReportsErrorsOfThePage) {
-  TempDir dir;
+  TempDir dir("coursec");
   dir.Write("page47.txt", "4 | a\n25 | b\n");
   RunResult run = RunTool({"--preview", (dir.path() / "page47.txt").string()});
   EXPECT_NE(run.status, 0);

@@ -22,35 +22,14 @@
 #include "hosts/headless/headless_host.h"
 #include "screen/host.h"
 #include "shell/program.h"
+#include "tests/temp_dir.h"
 
 namespace trig {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::path(testing::TempDir()) / "headless-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing_support::ReadAll;
+using testing_support::TempDir;
 
 std::vector<std::string> Listing(const fs::path& dir) {
   std::vector<std::string> names;
@@ -137,7 +116,7 @@ TEST(HeadlessOutput, TheEventsFileGetsEveryEventAndTheRealExitStatus) {
   const std::pair<std::string, int> cases[] = {{"x<esc>", 0}, {"x", 3}, {"x<break>", 255}};
   for (const auto& [script, status] : cases) {
     SCOPED_TRACE(script);
-    TempDir dir;
+    TempDir dir("headless");
     const HeadlessRun run = RunHeadless(script, "", dir / "events");
     ASSERT_TRUE(run.started) << run.error;
     EXPECT_EQ(run.status, status);
@@ -164,7 +143,7 @@ class EventsReadingHost : public HeadlessHost {
 };
 
 TEST(HeadlessOutput, EventsAreInTheFileAsSoonAsTheyHappen) {
-  TempDir dir;
+  TempDir dir("headless");
   EventsReadingHost host(dir / "events");
   ASSERT_TRUE(host.ok()) << host.error();
   RunProgramOn(host);
@@ -180,7 +159,7 @@ TEST(HeadlessOutput, AnEventsFileThatCannotTakeTheEventsEndsTheRunWithStatus2) {
   EXPECT_EQ(full.status, exit_status::kOutputFailed);
   EXPECT_EQ(full.error, std::string("cannot write the events file /dev/full: ") + std::strerror(ENOSPC));
 
-  TempDir dir;
+  TempDir dir("headless");
   const HeadlessRun missing = RunHeadless("x<esc>", "", dir / "no/such/folder/events");
   EXPECT_FALSE(missing.started);
   EXPECT_NE(missing.error.find(std::strerror(ENOENT)), std::string::npos) << missing.error;
@@ -222,7 +201,7 @@ TEST(HeadlessOutput, AReusedShotsFolderLosesOnlyTheEarlierShots) {
 TEST(HeadlessOutput, ShotsThatCannotBeWrittenEndTheRunAndLeaveNoPartOfAFile) {
   // The file size limit stops every write past 1 KiB, as a full disk would
   // (tests/full_disk_test.sh runs out of room for real on a small tmpfs).
-  TempDir dir;
+  TempDir dir("headless");
   fs::create_directory(dir / "shots");
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
