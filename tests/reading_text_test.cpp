@@ -131,7 +131,6 @@ std::map<int, DisplayModel> DrawnPages() {
 // screen reads such pieces from the right.
 constexpr std::pair<std::string_view, int> kReadInPieces[] = {
     {"section2/page60.txt", 17},  // "H=c·sin{α}   H=a·sin{τ}"
-    {"section2/page66.txt", 12},  // the numerators of c/sin τ = a/sin α
 };
 
 bool ReadsInPieces(const std::string& file, int line) {
