@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -359,6 +361,36 @@ TEST_F(ScreenTest, ReadNumberTakesAtMost126Characters) {
   for (int r = 0; r < 25; ++r)
     for (int c = 0; c < 80; ++c) ones += Screen().chars[r][c] == '1';
   EXPECT_EQ(ones, 126);
+}
+
+// Every code point of the first planes, and a few far beyond, reads back as
+// the code that shows it (the lowest, where two show the same), as one of
+// the look-alikes, or as nothing.
+TEST_F(ScreenTest, FromUnicodeInvertsToUnicodeOverEveryCodePoint) {
+  const std::map<char32_t, uint8_t> lookAlikes = {{U'ß', cp862::code::kBeta},
+                                                  {U'′', cp862::code::kMinute},
+                                                  {U'׳', cp862::code::kMinute},
+                                                  {U'’', cp862::code::kMinute},
+                                                  {U'״', '"'}};
+  std::map<char32_t, uint8_t> shown;
+  for (int code = 255; code >= 1; --code) shown[cp862::ToUnicode(static_cast<uint8_t>(code))] = code;
+  std::vector<char32_t> codePoints;
+  for (char32_t cp = 0; cp < 0x30000; ++cp) codePoints.push_back(cp);
+  for (char32_t cp : {0x10FFFFu, 0x110000u, 0xFFFFFFFFu}) codePoints.push_back(cp);
+  int found = 0;
+  for (char32_t cp : codePoints) {
+    std::optional<uint8_t> expected;
+    if (auto it = lookAlikes.find(cp); it != lookAlikes.end()) {
+      expected = it->second;
+    } else if (auto at = shown.find(cp); at != shown.end()) {
+      expected = at->second;
+    }
+    ASSERT_EQ(cp862::FromUnicode(cp), expected) << "U+" << std::hex << static_cast<uint32_t>(cp);
+    found += expected.has_value();
+  }
+  // The blank of code 0 reads back as the space, 32.
+  EXPECT_EQ(cp862::FromUnicode(cp862::ToUnicode(0)), uint8_t{32});
+  EXPECT_EQ(found, 255 + 5);
 }
 
 TEST_F(ScreenTest, CpConvertsDisplayOrderLiteralsToCodePage862) {

@@ -47,29 +47,35 @@ constexpr std::array<char32_t, 256> kTable = {
 };
 // clang-format on
 
+// The code for every code point up to the highest the table holds, 0 for
+// none: the exact inverse of kTable (code 0 shows a blank, which reads back
+// as 32) plus the look-alikes people type. Built at compile time, so a
+// lookup is one index.
+constexpr char32_t kHighestCodePoint = [] {
+  char32_t highest = 0;
+  for (char32_t cp : kTable) highest = cp > highest ? cp : highest;
+  return highest;
+}();
+
+constexpr auto kCodes = [] {
+  std::array<uint8_t, kHighestCodePoint + 1> codes{};
+  for (int code = 255; code >= 1; --code) codes[kTable[code]] = static_cast<uint8_t>(code);
+  codes[0x0020] = 32;
+  codes[0x00DF] = 225;  // ß, the usual stand-in for β
+  codes[0x2032] = 96;   // prime, the minute mark
+  codes[0x05F3] = 96;   // geresh
+  codes[0x2019] = 96;
+  codes[0x05F4] = 34;  // gershayim
+  return codes;
+}();
+
 }  // namespace
 
 char32_t ToUnicode(uint8_t code) { return kTable[code]; }
 
 std::optional<uint8_t> FromUnicode(char32_t cp) {
-  switch (cp) {
-    case 0x00DF:
-      return 225;  // ß, the usual stand-in for β
-    case 0x2032:   // prime, the minute mark
-    case 0x05F3:   // geresh
-    case 0x2019:
-      return 96;
-    case 0x05F4:
-      return 34;  // gershayim
-    case 0x0020:
-      return 32;
-    default:
-      break;
-  }
-  for (int code = 1; code < 256; ++code) {
-    if (kTable[code] == cp) return static_cast<uint8_t>(code);
-  }
-  return std::nullopt;
+  if (cp > kHighestCodePoint || kCodes[cp] == 0) return std::nullopt;
+  return kCodes[cp];
 }
 
 namespace {
