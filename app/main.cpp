@@ -152,7 +152,9 @@ int main(int argc, char** argv) {
 #ifdef TRIG_HAVE_WINDOW
   trig::WindowOptions options;
   options.fullscreen = fullscreen;
-  options.savePicture = trig::WritePng;
+  options.savePicture = [](const std::string& path, const trig::RgbImage& picture, std::string& error) {
+    return trig::WritePng(path, picture, error);
+  };
   trig::WindowHost host(options);
   if (!host.ok()) {
     std::fprintf(stderr, "trig: cannot open a window: %s\n", host.error().c_str());

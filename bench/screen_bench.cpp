@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "content/sections.h"
+#include "hosts/headless/png_writer.h"
 #include "pages/page_engine.h"
 #include "pages/section.h"
 #include "pages/study_state.h"
@@ -90,6 +91,46 @@ void BM_DrawCoursePage(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DrawCoursePage)->Arg(29)->Arg(82);
+
+// A headless shot's PNG, straight from the model (as the headless host
+// writes them) and from its RGB picture: a text screen full of characters in
+// several colours (the course's busiest), and a graphics course page (page
+// 29).
+void BM_EncodePng(benchmark::State& state) {
+  trig::ResetScreen();
+  if (state.range(0) == 0) {
+    trig::EnterTextMode();
+    for (int row = 1; row <= trig::kRows; ++row) {
+      trig::GotoCell(1, row);
+      trig::SetTextColour(row % 15 + 1);
+      trig::SetTextBackground(row % 8);
+      trig::WriteText(std::string(trig::kTextCols - 1, static_cast<char>('A' + row)));
+    }
+  } else {
+    const trig::Section& section = trig::Section1();
+    trig::StudyState study(section);
+    study.courseFile.Open();
+    for (const auto& e : section.pages) {
+      if (e.page != 29) continue;
+      study.page = e.page;
+      trig::BeginPage(study);
+      trig::ShowPageLines(study, e);
+      trig::DrawPageDrawing(study, e);
+    }
+  }
+  const trig::RgbImage image = trig::Render(trig::Screen());
+  const bool fromModel = state.range(1) == 0;
+  std::vector<uint8_t> png;
+  std::string error;
+  for (auto _ : state) {
+    const bool ok =
+        fromModel ? trig::EncodePng(trig::Screen(), png, error) : trig::EncodePng(image, png, error);
+    if (!ok) state.SkipWithError(error.c_str());
+    benchmark::DoNotOptimize(png.data());
+  }
+  state.counters["bytes"] = static_cast<double>(png.size());
+}
+BENCHMARK(BM_EncodePng)->ArgNames({"graphics", "rgb"})->ArgsProduct({{0, 1}, {0, 1}});
 
 }  // namespace
 

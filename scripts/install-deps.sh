@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config
-          libsdl2-dev libfribidi-dev libpng-dev libcli11-dev)
+          libsdl2-dev libfribidi-dev libpng-dev zlib1g-dev libcli11-dev)
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(googletest libgtest-dev libbenchmark-dev python3 clang-format hspell
              clang libclang-rt-14-dev

@@ -199,8 +199,9 @@ TEST(HeadlessOutput, AReusedShotsFolderLosesOnlyTheEarlierShots) {
 }
 
 TEST(HeadlessOutput, ShotsThatCannotBeWrittenEndTheRunAndLeaveNoPartOfAFile) {
-  // The file size limit stops every write past 1 KiB, as a full disk would
-  // (tests/full_disk_test.sh runs out of room for real on a small tmpfs).
+  // The file size limit stops every write past 64 bytes, as a full disk
+  // would (tests/full_disk_test.sh runs out of room for real on a small
+  // tmpfs); the first shot's picture is longer than that, if not by much.
   TempDir dir("headless");
   fs::create_directory(dir / "shots");
   struct sigaction ignore {};
@@ -210,7 +211,7 @@ TEST(HeadlessOutput, ShotsThatCannotBeWrittenEndTheRunAndLeaveNoPartOfAFile) {
   rlimit previousLimit{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
   rlimit small = previousLimit;
-  small.rlim_cur = 1024;
+  small.rlim_cur = 64;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   const HeadlessRun run = RunHeadless("x<esc>", dir / "shots", dir / "events");
   setrlimit(RLIMIT_FSIZE, &previousLimit);

@@ -158,7 +158,7 @@ case "$mode" in
 
     # Its dependencies come from the libraries the program links.
     depends=$(dpkg-deb -f "$deb" Depends)
-    for lib in libc6 libsdl2-2.0-0 libpng16-16 libstdc++6; do
+    for lib in libc6 libsdl2-2.0-0 zlib1g libstdc++6; do
       [[ ",$depends" == *", $lib "* || ",$depends" == *",$lib "* ]] || fail "Depends lacks $lib: $depends"
     done
     echo "ok: Depends: $depends"

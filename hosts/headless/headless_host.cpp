@@ -220,8 +220,11 @@ void HeadlessHost::Shot() {
   const std::string txtTemp = shotDir_ + "/." + name + ".txt.tmp";
   std::string reason;
   std::string failed;
-  const RgbImage image = pictureScale_ > 0 ? RenderPicture(Screen(), pictureScale_) : Render(Screen());
-  if (!WritePng(pngTemp, image, reason)) {
+  // At the screen's own size straight from the model; at a scale through
+  // the picture's pixels.
+  const bool pictured = pictureScale_ > 0 ? WritePng(pngTemp, RenderPicture(Screen(), pictureScale_), reason)
+                                          : WritePng(pngTemp, Screen(), reason);
+  if (!pictured) {
     failed = png;
   } else if (!WriteNewFile(txtTemp, logicalText_ ? ReadingText(Screen()) : ScreenText(Screen()), reason)) {
     failed = txt;

@@ -1,5 +1,6 @@
-// Reads the PNG files the headless mode writes (8-bit RGB or RGBA, not
-// interlaced) into RGBA bytes, with Node's own zlib.
+// Reads the PNG files the headless mode writes (indexed colour of 1, 2, 4 or
+// 8 bits, or 8-bit RGB or RGBA; not interlaced) into RGBA bytes, with Node's
+// own zlib.
 'use strict';
 
 const fs = require('node:fs');
@@ -19,7 +20,8 @@ function paeth(a, b, c) {
 function readPng(path) {
   const file = fs.readFileSync(path);
   if (!file.subarray(0, 8).equals(kSignature)) throw new Error(`${path}: not a PNG file`);
-  let width = 0, height = 0, colourType = -1;
+  let width = 0, height = 0, colourType = -1, bitDepth = 0;
+  let palette = null;
   const idat = [];
   for (let at = 8; at < file.length;) {
     const length = file.readUInt32BE(at);
@@ -28,12 +30,16 @@ function readPng(path) {
     if (type === 'IHDR') {
       width = data.readUInt32BE(0);
       height = data.readUInt32BE(4);
-      const bitDepth = data[8];
+      bitDepth = data[8];
       colourType = data[9];
       const interlace = data[12];
-      if (bitDepth !== 8 || (colourType !== 2 && colourType !== 6) || interlace !== 0) {
-        throw new Error(`${path}: only 8-bit RGB or RGBA without interlacing is read here`);
+      const indexed = colourType === 3 && [1, 2, 4, 8].includes(bitDepth);
+      const direct = (colourType === 2 || colourType === 6) && bitDepth === 8;
+      if ((!indexed && !direct) || interlace !== 0) {
+        throw new Error(`${path}: only indexed colour, or 8-bit RGB or RGBA, without interlacing is read here`);
       }
+    } else if (type === 'PLTE') {
+      palette = data;
     } else if (type === 'IDAT') {
       idat.push(data);
     } else if (type === 'IEND') {
@@ -41,8 +47,10 @@ function readPng(path) {
     }
     at += 12 + length;
   }
-  const channels = colourType === 6 ? 4 : 3;
-  const stride = width * channels;
+  if (colourType === 3 && !palette) throw new Error(`${path}: an indexed picture without a palette`);
+  // Bytes a pixel for the filters (at least one), and bytes a row.
+  const channels = colourType === 6 ? 4 : colourType === 2 ? 3 : 1;
+  const stride = colourType === 3 ? Math.ceil((width * bitDepth) / 8) : width * channels;
   const raw = zlib.inflateSync(Buffer.concat(idat));
   if (raw.length !== height * (stride + 1)) throw new Error(`${path}: image data of the wrong size`);
   const rows = Buffer.alloc(height * stride);
@@ -67,6 +75,23 @@ function readPng(path) {
     }
   }
   const rgba = Buffer.alloc(width * height * 4);
+  if (colourType === 3) {
+    const perByte = 8 / bitDepth;
+    const mask = (1 << bitDepth) - 1;
+    for (let y = 0; y < height; ++y) {
+      for (let x = 0; x < width; ++x) {
+        const byte = rows[y * stride + Math.floor(x / perByte)];
+        const index = (byte >> ((perByte - 1 - (x % perByte)) * bitDepth)) & mask;
+        if (index * 3 + 2 >= palette.length) throw new Error(`${path}: index ${index} beyond the palette`);
+        const p = (y * width + x) * 4;
+        rgba[p] = palette[index * 3];
+        rgba[p + 1] = palette[index * 3 + 1];
+        rgba[p + 2] = palette[index * 3 + 2];
+        rgba[p + 3] = 255;
+      }
+    }
+    return { width, height, rgba };
+  }
   for (let p = 0; p < width * height; ++p) {
     rgba[p * 4] = rows[p * channels];
     rgba[p * 4 + 1] = rows[p * channels + 1];
