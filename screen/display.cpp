@@ -23,22 +23,72 @@ DisplayModel FreshModel() {
 
 DisplayModel g_screen = FreshModel();
 
-void Touch() { ++g_screen.generation; }
+// A change of the whole screen.
+void Touch() {
+  DisplayModel& s = g_screen;
+  ++s.generation;
+  s.rowChanged.fill(s.generation);
+  s.colChanged.fill(s.generation);
+}
+
+// A change of the cells from (col0, row0) to (col1, row1), counted from 0;
+// nothing when the rectangle is empty.
+void TouchCells(int col0, int row0, int col1, int row1) {
+  col0 = std::max(col0, 0);
+  row0 = std::max(row0, 0);
+  col1 = std::min(col1, kTextCols - 1);
+  row1 = std::min(row1, kRows - 1);
+  if (col0 > col1 || row0 > row1) return;
+  DisplayModel& s = g_screen;
+  ++s.generation;
+  std::fill(s.rowChanged.begin() + row0, s.rowChanged.begin() + row1 + 1, s.generation);
+  std::fill(s.colChanged.begin() + col0, s.colChanged.begin() + col1 + 1, s.generation);
+}
+
+// A change of the graphics pixels from (x0, y0) to (x1, y1).
+void TouchPixels(int x0, int y0, int x1, int y1) {
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, kGfxWidth - 1);
+  y1 = std::min(y1, kGfxHeight - 1);
+  if (x0 > x1 || y0 > y1) return;
+  TouchCells(x0 / 8, y0 / 8, x1 / 8, y1 / 8);
+}
+
+// The smallest rectangle around the pixels plotted, for TouchPixels.
+struct PixelBounds {
+  int x0 = kGfxWidth, y0 = kGfxHeight, x1 = -1, y1 = -1;
+  void Add(int x, int y) {
+    x0 = std::min(x0, x);
+    y0 = std::min(y0, y);
+    x1 = std::max(x1, x);
+    y1 = std::max(y1, y);
+  }
+  void Touch() const { TouchPixels(x0, y0, x1, y1); }
+};
 
 int MaxColumn() { return g_screen.mode == Mode::kText ? kTextCols : kGfxCols; }
 
-void PutPixelAbsolute(int x, int y, int colour) {
+void PutPixelAbsolute(int x, int y, int colour, PixelBounds& bounds) {
   if (x < 0 || y < 0 || x >= kGfxWidth || y >= kGfxHeight) return;
   g_screen.pixels[y][x] = static_cast<uint8_t>(colour & 3);
+  bounds.Add(x, y);
 }
 
 // Plots a window-relative point, keeping only what falls inside the window.
-void PutPixelInWindow(int x, int y, int colour) {
+void PutPixelInWindow(int x, int y, int colour, PixelBounds& bounds) {
   const DisplayModel& s = g_screen;
   const int ax = x + s.winX1;
   const int ay = y + s.winY1;
   if (ax < s.winX1 || ax > s.winX2 || ay < s.winY1 || ay > s.winY2) return;
-  PutPixelAbsolute(ax, ay, colour);
+  PutPixelAbsolute(ax, ay, colour, bounds);
+}
+
+// Plots window-relative points and marks the cells they fell in.
+void PlotInWindow(const std::vector<Point>& points, int colour) {
+  PixelBounds bounds;
+  for (const Point& p : points) PutPixelInWindow(p.x, p.y, colour, bounds);
+  bounds.Touch();
 }
 
 // Graphics cells wholly inside the rectangle no longer show a character.
@@ -63,7 +113,7 @@ void FillRectAbsolute(int x1, int y1, int x2, int y2, int colour) {
               static_cast<uint8_t>(colour & 3));
   }
   ForgetCoveredCells(x1, y1, x2, y2);
-  Touch();
+  TouchPixels(x1, y1, x2, y2);
 }
 
 void ScrollUp() {
@@ -127,7 +177,7 @@ void PutPrintable(uint8_t c) {
   } else {
     DrawGlyphInCell(s.cursorCol, s.cursorRow, c, s.attribute);
   }
-  Touch();
+  TouchCells(s.cursorCol - 1, s.cursorRow - 1, s.cursorCol - 1, s.cursorRow - 1);
   ++s.cursorCol;
   if (s.cursorCol > MaxColumn()) {
     s.cursorCol = 1;
@@ -168,7 +218,8 @@ DisplayModel& Screen() { return g_screen; }
 void ResetScreen() {
   const uint64_t generation = g_screen.generation;
   g_screen = FreshModel();
-  g_screen.generation = generation + 1;
+  g_screen.generation = generation;
+  Touch();
 }
 
 // clang-format off
@@ -315,8 +366,7 @@ std::vector<Point> LinePoints(int x1, int y1, int x2, int y2) {
 }
 
 void DrawLine(int x1, int y1, int x2, int y2, int colour) {
-  for (const Point& p : LinePoints(x1, y1, x2, y2)) PutPixelInWindow(p.x, p.y, colour);
-  Touch();
+  PlotInWindow(LinePoints(x1, y1, x2, y2), colour);
 }
 
 std::vector<Point> CirclePoints(int cx, int cy, int r) {
@@ -343,10 +393,7 @@ std::vector<Point> CirclePoints(int cx, int cy, int r) {
   return pts;
 }
 
-void DrawCircle(int x, int y, int r, int colour) {
-  for (const Point& p : CirclePoints(x, y, r)) PutPixelInWindow(p.x, p.y, colour);
-  Touch();
-}
+void DrawCircle(int x, int y, int r, int colour) { PlotInWindow(CirclePoints(x, y, r), colour); }
 
 std::vector<Point> ArcPoints(int x, int y, int a, int r) {
   std::vector<Point> pts;
@@ -374,10 +421,7 @@ std::vector<Point> ArcPoints(int x, int y, int a, int r) {
   return pts;
 }
 
-void DrawArc(int x, int y, int a, int r, int colour) {
-  for (const Point& p : ArcPoints(x, y, a, r)) PutPixelInWindow(p.x, p.y, colour);
-  Touch();
-}
+void DrawArc(int x, int y, int a, int r, int colour) { PlotInWindow(ArcPoints(x, y, a, r), colour); }
 
 void GotoCell(int column, int row) {
   if (column <= 0 || row <= 0 || column > kTextCols || row > kRows) return;
@@ -441,8 +485,9 @@ void OpenVectorGraphics() {
 void SetPenColour(int colour) { g_screen.penColour = colour & 3; }
 
 void PenLine(int x1, int y1, int x2, int y2) {
-  for (const Point& p : LinePoints(x1, y1, x2, y2)) PutPixelAbsolute(p.x, p.y, g_screen.penColour);
-  Touch();
+  PixelBounds bounds;
+  for (const Point& p : LinePoints(x1, y1, x2, y2)) PutPixelAbsolute(p.x, p.y, g_screen.penColour, bounds);
+  bounds.Touch();
 }
 
 void SetSolidFill(int colour) { g_screen.fillColour = colour & 3; }
@@ -454,13 +499,14 @@ void FillBar(int x1, int y1, int x2, int y2) {
 }
 
 void TextAtPixel(int x, int y, std::string_view s) {
+  PixelBounds bounds;
   for (size_t i = 0; i < s.size(); ++i) {
     const auto c = static_cast<uint8_t>(s[i]);
     const GlyphRows& g = Glyph(c);
     const int x0 = x + static_cast<int>(i) * 8;
     for (int gy = 0; gy < 8; ++gy) {
       for (int gx = 0; gx < 8; ++gx) {
-        if ((g[gy] >> (7 - gx)) & 1) PutPixelAbsolute(x0 + gx, y + gy, g_screen.penColour);
+        if ((g[gy] >> (7 - gx)) & 1) PutPixelAbsolute(x0 + gx, y + gy, g_screen.penColour, bounds);
       }
     }
     // A character drawn exactly on the cell grid counts as written there;
@@ -470,7 +516,7 @@ void TextAtPixel(int x, int y, std::string_view s) {
       g_screen.cellChars[y / 8][x0 / 8] = c;
     }
   }
-  Touch();
+  bounds.Touch();
 }
 
 }  // namespace trig

@@ -55,6 +55,13 @@ struct DisplayModel {
   bool vectorOpen = false;
   // Bumped on every change, so hosts present only when something changed.
   uint64_t generation = 0;
+  // The generation of the last change to each row and each column of cells
+  // (8 x 8 pixels in either mode; graphics mode uses the first 40 columns),
+  // so that a host can redraw only what changed since it last presented.
+  // A change that bumps the generation without marking any counts as a
+  // change of the whole screen.
+  std::array<uint64_t, kRows> rowChanged{};
+  std::array<uint64_t, kTextCols> colChanged{};
 };
 
 // The program's one screen. Tests may inspect and reset it.

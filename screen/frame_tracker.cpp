@@ -1,5 +1,7 @@
 #include "screen/frame_tracker.h"
 
+#include <algorithm>
+
 namespace trig {
 
 CursorCell CursorOf(const DisplayModel& m) {
@@ -13,10 +15,36 @@ CursorCell CursorOf(const DisplayModel& m) {
   return c;
 }
 
+CellRect CellRect::Union(const CellRect& o) const {
+  if (empty()) return o;
+  if (o.empty()) return *this;
+  return {std::min(col0, o.col0), std::min(row0, o.row0), std::max(col1, o.col1), std::max(row1, o.row1)};
+}
+
+CellRect CellRect::Whole(Mode mode) {
+  return {0, 0, (mode == Mode::kText ? kTextCols : kGfxCols) - 1, kRows - 1};
+}
+
 FrameTracker::Changes FrameTracker::Check(const DisplayModel& m) const {
   Changes c;
-  c.pixels = !shown_ || m.generation != generation_ || m.mode != mode_;
-  c.cursor = !c.pixels && !(CursorOf(m) == cursor_);
+  if (!shown_ || m.mode != mode_) {
+    c.pixels = true;
+    c.cells = CellRect::Whole(m.mode);
+  } else if (m.generation != generation_) {
+    // The first and last row and column marked since; none marked means a
+    // change that did not say where.
+    const int cols = m.mode == Mode::kText ? kTextCols : kGfxCols;
+    CellRect r{cols, kRows, -1, -1};
+    for (int row = 0; row < kRows; ++row) {
+      if (m.rowChanged[row] > generation_) r.row0 = std::min(r.row0, row), r.row1 = row;
+    }
+    for (int col = 0; col < cols; ++col) {
+      if (m.colChanged[col] > generation_) r.col0 = std::min(r.col0, col), r.col1 = col;
+    }
+    c.pixels = true;
+    c.cells = r.empty() ? CellRect::Whole(m.mode) : r;
+  }
+  c.cursor = !(CursorOf(m) == cursor_) || !shown_;
   return c;
 }
 

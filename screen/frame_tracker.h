@@ -2,7 +2,9 @@
 //
 // Hosts present only when something changed: the model's pixels (its
 // generation or mode) or the text cursor's cell and colour. Each host keeps
-// one tracker, asks it what changed, and tells it what it presented.
+// one tracker, asks it what changed, and tells it what it presented. The
+// tracker also says which cells changed, so that a host can redraw and
+// upload only those.
 #pragma once
 
 #include <cstdint>
@@ -23,21 +25,38 @@ struct CursorCell {
 
 CursorCell CursorOf(const DisplayModel& m);
 
+// Cells from (col0, row0) to (col1, row1) inclusive, counted from 0; each is
+// 8 x 8 pixels of the model's picture in either mode.
+struct CellRect {
+  int col0 = 0, row0 = 0, col1 = -1, row1 = -1;
+
+  bool empty() const { return col1 < col0 || row1 < row0; }
+  // The smallest rectangle holding this one and `other`.
+  CellRect Union(const CellRect& other) const;
+  // Every cell of a screen in mode `mode`.
+  static CellRect Whole(Mode mode);
+  bool operator==(const CellRect&) const = default;
+};
+
 class FrameTracker {
  public:
   struct Changes {
-    bool pixels = false;  // the picture itself must be made again
-    bool cursor = false;  // only the cursor moved or changed colour
+    bool pixels = false;  // the picture itself must be made again, in `cells`
+    CellRect cells;       // the cells whose pixels changed
+    bool cursor = false;  // the cursor moved or changed colour
     bool any() const { return pixels || cursor; }
   };
 
-  // What differs between `m` and what was presented last.
+  // What differs between `m` and what was presented last. After Invalidate
+  // or a change of mode every cell has changed.
   Changes Check(const DisplayModel& m) const;
   // `m` has been presented as it stands.
   void Presented(const DisplayModel& m);
   // Forget what was presented (a lost picture): the next Check says that
   // everything changed.
   void Invalidate() { shown_ = false; }
+  // The cursor as last presented (not visible before anything was).
+  const CursorCell& presentedCursor() const { return cursor_; }
 
  private:
   bool shown_ = false;

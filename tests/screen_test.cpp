@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -12,6 +13,7 @@
 
 #include "screen/display.h"
 #include "screen/font.h"
+#include "screen/frame_tracker.h"
 #include "screen/host.h"
 #include "text/cp862.h"
 
@@ -218,6 +220,113 @@ TEST_F(ScreenTest, FillsBlankTheCellsTheyCoverInTheTextShot) {
   TextAtPixel(24, 8, "Z");
   TextAtPixel(3, 8, "Q");
   EXPECT_EQ(ScreenText(Screen()).substr(41, 4), "   Z") << "only text on the grid counts";
+}
+
+// What the frame tracker reports after each drawing operation: exactly the
+// cells it touched, and never fewer than the pixels that changed (every
+// pixel outside the rectangle is as it was presented).
+TEST_F(ScreenTest, FrameTrackerReportsTheCellsEachChangeTouched) {
+  struct Case {
+    const char* what;
+    std::function<void()> setUp;  // before the tracker presents
+    std::function<void()> change;
+    CellRect expected;  // empty: nothing to present
+  };
+  auto graphics = [] {
+    EnterGraphics();
+    SetPalette(1);
+  };
+  auto text = [] { EnterTextMode(); };
+  const CellRect none{0, 0, -1, -1};
+  const std::vector<Case> cases = {
+      {"a character in text mode", text, [] { GotoCell(5, 3), WriteText("A"); }, {4, 2, 4, 2}},
+      {"two characters far apart",
+       text,
+       [] { GotoCell(5, 3), WriteText("A"), GotoCell(70, 20), WriteText("B"); },
+       {4, 2, 69, 19}},
+      {"a character in graphics mode", graphics, [] { GotoCell(39, 24), WriteText("x"); }, {38, 23, 38, 23}},
+      {"the cursor moving", text, [] { GotoCell(9, 9); }, none},
+      {"a line", graphics, [] { DrawLine(10, 10, 30, 20, 3); }, {1, 1, 3, 2}},
+      {"a line clipped by the window",
+       graphics,
+       [] { SetWindow(100, 50, 200, 150), DrawLine(-20, 30, 150, 60, 2); },
+       {12, 10, 25, 12}},
+      {"a line wholly outside the window", graphics,
+       [] { SetWindow(100, 50, 200, 150), DrawLine(150, 120, 200, 200, 1); }, none},
+      {"a circle", graphics, [] { DrawCircle(100, 100, 10, 2); }, {11, 11, 13, 13}},
+      {"an arc", graphics, [] { DrawArc(160, 100, 90, 20, 3); }, {20, 10, 22, 12}},
+      {"a filled window", graphics, [] { SetWindow(17, 9, 40, 30), FillWindow(2); }, {2, 1, 5, 3}},
+      {"a bar by the vector interface",
+       graphics,
+       [] { OpenVectorGraphics(), FillBar(300, 190, 250, 180); },
+       {31, 22, 37, 23}},
+      {"a pen line", graphics, [] { OpenVectorGraphics(), PenLine(0, 199, 7, 199); }, {0, 24, 0, 24}},
+      {"text at a pixel", graphics, [] { OpenVectorGraphics(), TextAtPixel(3, 5, Cp("AB")); }, {0, 0, 2, 1}},
+      {"blanks at a pixel", graphics, [] { OpenVectorGraphics(), TextAtPixel(3, 5, "  "); }, none},
+      {"a scroll", text, [] { GotoCell(80, 25), WriteText("ab"); }, CellRect::Whole(Mode::kText)},
+      {"a new palette", graphics, [] { SetPalette(2); }, CellRect::Whole(Mode::kGraphics)},
+      {"a cleared screen", text, [] { ClearScreen(); }, CellRect::Whole(Mode::kText)},
+      {"the other mode", text, [] { EnterGraphics(); }, CellRect::Whole(Mode::kGraphics)},
+      {"a reset", graphics, [] { ResetScreen(); }, CellRect::Whole(Mode::kText)},
+      {"a change that says nowhere", text, [] { ++Screen().generation; }, CellRect::Whole(Mode::kText)},
+  };
+  for (const Case& c : cases) {
+    ResetScreen();
+    c.setUp();
+    // Something everywhere, so that any change shows.
+    if (Screen().mode == Mode::kGraphics) {
+      for (int y = 0; y < kGfxHeight; ++y)
+        for (int x = 0; x < kGfxWidth; ++x) Screen().pixels[y][x] = static_cast<uint8_t>((x ^ y) & 1);
+    } else {
+      for (auto& row : Screen().chars) row.fill('.');
+    }
+    FrameTracker tracker;
+    tracker.Presented(Screen());
+    const RgbImage before = Render(Screen());
+    c.change();
+    const FrameTracker::Changes changes = tracker.Check(Screen());
+    EXPECT_EQ(changes.pixels, !c.expected.empty()) << c.what;
+    if (!c.expected.empty()) {
+      EXPECT_EQ(changes.cells, c.expected)
+          << c.what << ": " << changes.cells.col0 << "," << changes.cells.row0 << " to " << changes.cells.col1
+          << "," << changes.cells.row1;
+    }
+    const RgbImage after = Render(Screen());
+    if (after.width != before.width) continue;
+    for (int y = 0; y < after.height; ++y) {
+      for (int x = 0; x < after.width; ++x) {
+        const bool inside = changes.pixels && x / 8 >= changes.cells.col0 && x / 8 <= changes.cells.col1 &&
+                            y / 8 >= changes.cells.row0 && y / 8 <= changes.cells.row1;
+        const size_t i = static_cast<size_t>(y) * after.width + x;
+        if (!inside) {
+          ASSERT_EQ(after.pixels[i], before.pixels[i]) << c.what << ": at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+// Each tracker counts from what it presented itself: a second change adds to
+// the first until the host presents.
+TEST_F(ScreenTest, FrameTrackerGathersChangesUntilPresented) {
+  EnterTextMode();
+  FrameTracker tracker;
+  EXPECT_EQ(tracker.Check(Screen()).cells, CellRect::Whole(Mode::kText)) << "nothing presented yet";
+  tracker.Presented(Screen());
+  EXPECT_FALSE(tracker.Check(Screen()).any());
+  GotoCell(10, 4);
+  WriteText("a");
+  GotoCell(3, 12);
+  WriteText("b");
+  const FrameTracker::Changes both = tracker.Check(Screen());
+  EXPECT_TRUE(both.cursor);
+  EXPECT_EQ(both.cells, (CellRect{2, 3, 9, 11}));
+  tracker.Presented(Screen());
+  WriteText("c");
+  EXPECT_EQ(tracker.Check(Screen()).cells, (CellRect{3, 11, 3, 11}));
+  EXPECT_EQ(tracker.presentedCursor().col, 4);
+  tracker.Invalidate();
+  EXPECT_EQ(tracker.Check(Screen()).cells, CellRect::Whole(Mode::kText));
 }
 
 TEST_F(ScreenTest, PalettesMapOntoTheCgaColours) {
