@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "content/sections.h"
 #include "hosts/headless/png_writer.h"
 #include "pages/page_engine.h"
@@ -11,6 +13,11 @@
 #include "screen/display.h"
 #include "screen/picture.h"
 #include "text/cp862.h"
+#ifdef TRIG_HAVE_WINDOW
+#include <SDL.h>
+
+#include "hosts/window/window_host.h"
+#endif
 
 namespace {
 
@@ -131,6 +138,64 @@ void BM_EncodePng(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(png.size());
 }
 BENCHMARK(BM_EncodePng)->ArgNames({"graphics", "rgb"})->ArgsProduct({{0, 1}, {0, 1}});
+
+#ifdef TRIG_HAVE_WINDOW
+// The window's present path on SDL's dummy video driver, at 960 x 720 and
+// 1920 x 1440: the drawing into the window's pixels and the hand-over to
+// the driver, which here shows nothing. Arguments: the window's width, and
+// the presenter (0 the window surface, 1 SDL's software renderer with one
+// streaming texture, the path of platforms without a window surface).
+struct DummyWindow {
+  std::unique_ptr<trig::WindowHost> host;
+  DummyWindow(int width, bool renderer) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    trig::WindowOptions options;
+    options.width = width;
+    options.height = width * 3 / 4;
+    options.renderer = renderer;
+    host = std::make_unique<trig::WindowHost>(options);
+  }
+  // One present: a wait that is already over.
+  void Present() { host->AnimationFrame(0); }
+};
+
+// A key's echo at a prompt: one character written and taken back, one cell
+// of a text screen drawn again (and the cursor with it).
+void BM_PresentKeyEcho(benchmark::State& state) {
+  DummyWindow w(static_cast<int>(state.range(0)), state.range(1) != 0);
+  if (!w.host->ok()) return state.SkipWithError(w.host->error().c_str());
+  trig::ResetScreen();
+  trig::EnterTextMode();
+  trig::GotoCell(10, 23);
+  trig::WriteText(trig::Cp(":ךתריחב שקה "));
+  w.Present();
+  for (auto _ : state) {
+    trig::WriteText("7");
+    w.Present();
+    trig::WriteText("\b \b");
+    w.Present();
+  }
+  state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_PresentKeyEcho)->ArgNames({"width", "renderer"})->ArgsProduct({{960, 1920}, {0, 1}});
+
+// A page turn: a whole graphics page drawn again (page 29 and the title
+// page of a chapter take turns).
+void BM_PresentPageTurn(benchmark::State& state) {
+  DummyWindow w(static_cast<int>(state.range(0)), state.range(1) != 0);
+  if (!w.host->ok()) return state.SkipWithError(w.host->error().c_str());
+  trig::ResetScreen();
+  trig::EnterGraphics();
+  bool flip = false;
+  for (auto _ : state) {
+    trig::SetPalette(flip ? 2 : 3);
+    trig::DrawLine(0, flip ? 0 : 199, 319, flip ? 199 : 0, 3);
+    flip = !flip;
+    w.Present();
+  }
+}
+BENCHMARK(BM_PresentPageTurn)->ArgNames({"width", "renderer"})->ArgsProduct({{960, 1920}, {0, 1}});
+#endif
 
 }  // namespace
 

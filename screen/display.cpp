@@ -268,6 +268,46 @@ void RenderInto(const DisplayModel& m, RgbImage& img) {
   }
 }
 
+CellRect CellRect::Union(const CellRect& o) const {
+  if (empty()) return o;
+  if (o.empty()) return *this;
+  return {std::min(col0, o.col0), std::min(row0, o.row0), std::max(col1, o.col1), std::max(row1, o.row1)};
+}
+
+CellRect CellRect::Whole(Mode mode) {
+  return {0, 0, (mode == Mode::kText ? kTextCols : kGfxCols) - 1, kRows - 1};
+}
+
+void RenderIndexedInto(const DisplayModel& m, const CellRect& cells, std::vector<uint8_t>& indices) {
+  const bool text = m.mode == Mode::kText;
+  const int width = text ? kTextCols * 8 : kGfxWidth;
+  const int cols = text ? kTextCols : kGfxCols;
+  indices.resize(static_cast<size_t>(width) * kRows * 8);
+  const int col0 = std::max(cells.col0, 0);
+  const int col1 = std::min(cells.col1, cols - 1);
+  const int row0 = std::max(cells.row0, 0);
+  const int row1 = std::min(cells.row1, kRows - 1);
+  for (int row = row0; row <= row1; ++row) {
+    for (int gy = 0; gy < 8; ++gy) {
+      const int y = row * 8 + gy;
+      uint8_t* out = &indices[static_cast<size_t>(y) * width];
+      if (!text) {
+        uint8_t lut[4];
+        for (int c = 0; c < 4; ++c) lut[c] = static_cast<uint8_t>(PaletteColour(m.palette, c));
+        for (int x = col0 * 8; x < (col1 + 1) * 8; ++x) out[x] = lut[m.pixels[y][x] & 3];
+        continue;
+      }
+      for (int col = col0; col <= col1; ++col) {
+        const uint8_t g = Glyph(m.chars[row][col])[gy];
+        const uint8_t a = m.attrs[row][col];
+        const auto fg = static_cast<uint8_t>(a & 15);
+        const auto bg = static_cast<uint8_t>((a >> 4) & 7);
+        for (int gx = 0; gx < 8; ++gx) out[col * 8 + gx] = ((g >> (7 - gx)) & 1) ? fg : bg;
+      }
+    }
+  }
+}
+
 RgbImage Render(const DisplayModel& m) {
   RgbImage img;
   RenderInto(m, img);

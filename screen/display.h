@@ -75,6 +75,19 @@ extern const std::array<uint32_t, 16> kCgaRgb;
 // palette p.
 int PaletteColour(int palette, int c);
 
+// Cells from (col0, row0) to (col1, row1) inclusive, counted from 0; each is
+// 8 x 8 pixels of the model's picture in either mode.
+struct CellRect {
+  int col0 = 0, row0 = 0, col1 = -1, row1 = -1;
+
+  bool empty() const { return col1 < col0 || row1 < row0; }
+  // The smallest rectangle holding this one and `other`.
+  CellRect Union(const CellRect& other) const;
+  // Every cell of a screen in mode `mode`.
+  static CellRect Whole(Mode mode);
+  bool operator==(const CellRect&) const = default;
+};
+
 // The model as RGB pixels at its native size: 320 x 200 in graphics mode,
 // 640 x 200 in text mode (80 cells of 8 x 8). No cursor is drawn.
 struct RgbImage {
@@ -84,6 +97,11 @@ struct RgbImage {
 };
 RgbImage Render(const DisplayModel& model);
 void RenderInto(const DisplayModel& model, RgbImage& image);
+
+// The pixels of `cells` as CGA colour indices (0 to 15, kCgaRgb's) into
+// `indices`, the whole picture at native size row by row as Render lays it
+// out (resized to fit the mode); the rest is left as it was.
+void RenderIndexedInto(const DisplayModel& model, const CellRect& cells, std::vector<uint8_t>& indices);
 
 // The 25 rows of the screen as readable UTF-8 text: the 80 cells of each row
 // in text mode, the 40 characters last written into each cell in graphics

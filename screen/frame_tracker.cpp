@@ -15,16 +15,6 @@ CursorCell CursorOf(const DisplayModel& m) {
   return c;
 }
 
-CellRect CellRect::Union(const CellRect& o) const {
-  if (empty()) return o;
-  if (o.empty()) return *this;
-  return {std::min(col0, o.col0), std::min(row0, o.row0), std::max(col1, o.col1), std::max(row1, o.row1)};
-}
-
-CellRect CellRect::Whole(Mode mode) {
-  return {0, 0, (mode == Mode::kText ? kTextCols : kGfxCols) - 1, kRows - 1};
-}
-
 FrameTracker::Changes FrameTracker::Check(const DisplayModel& m) const {
   Changes c;
   if (!shown_ || m.mode != mode_) {

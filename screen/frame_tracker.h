@@ -25,19 +25,6 @@ struct CursorCell {
 
 CursorCell CursorOf(const DisplayModel& m);
 
-// Cells from (col0, row0) to (col1, row1) inclusive, counted from 0; each is
-// 8 x 8 pixels of the model's picture in either mode.
-struct CellRect {
-  int col0 = 0, row0 = 0, col1 = -1, row1 = -1;
-
-  bool empty() const { return col1 < col0 || row1 < row0; }
-  // The smallest rectangle holding this one and `other`.
-  CellRect Union(const CellRect& other) const;
-  // Every cell of a screen in mode `mode`.
-  static CellRect Whole(Mode mode);
-  bool operator==(const CellRect&) const = default;
-};
-
 class FrameTracker {
  public:
   struct Changes {

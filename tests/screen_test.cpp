@@ -329,6 +329,51 @@ TEST_F(ScreenTest, FrameTrackerGathersChangesUntilPresented) {
   EXPECT_EQ(tracker.Check(Screen()).cells, CellRect::Whole(Mode::kText));
 }
 
+// The indexed picture the window draws from is Render's, colour for colour,
+// and redrawing some cells changes those and nothing else.
+TEST_F(ScreenTest, IndexedRenderMatchesRenderCellByCell) {
+  auto expectMatches = [](const std::vector<uint8_t>& indices, const RgbImage& expected, const char* what) {
+    ASSERT_EQ(indices.size(), expected.pixels.size()) << what;
+    for (size_t i = 0; i < indices.size(); ++i) {
+      ASSERT_EQ(kCgaRgb[indices[i]], expected.pixels[i])
+          << what << " at " << i % expected.width << "," << i / expected.width;
+    }
+  };
+  std::vector<uint8_t> indices;
+  EnterTextMode();
+  for (int i = 0; i < kRows * kTextCols; ++i) {
+    Screen().chars[i / kTextCols][i % kTextCols] = static_cast<uint8_t>(i * 7);
+    Screen().attrs[i / kTextCols][i % kTextCols] = static_cast<uint8_t>(i);
+  }
+  RenderIndexedInto(Screen(), CellRect::Whole(Mode::kText), indices);
+  expectMatches(indices, Render(Screen()), "text, every character and attribute");
+
+  // Some cells redrawn after a change that also touched others: only they
+  // show it.
+  const RgbImage before = Render(Screen());
+  for (auto& row : Screen().attrs) row.fill(0x1E);
+  const CellRect part{10, 3, 20, 7};
+  RenderIndexedInto(Screen(), part, indices);
+  const RgbImage after = Render(Screen());
+  for (int y = 0; y < after.height; ++y) {
+    for (int x = 0; x < after.width; ++x) {
+      const bool inside =
+          x / 8 >= part.col0 && x / 8 <= part.col1 && y / 8 >= part.row0 && y / 8 <= part.row1;
+      const size_t i = static_cast<size_t>(y) * after.width + x;
+      ASSERT_EQ(kCgaRgb[indices[i]], (inside ? after : before).pixels[i]) << x << "," << y;
+    }
+  }
+
+  for (int palette = 0; palette < 4; ++palette) {
+    EnterGraphics();
+    SetPalette(palette);
+    for (int y = 0; y < kGfxHeight; ++y)
+      for (int x = 0; x < kGfxWidth; ++x) Screen().pixels[y][x] = static_cast<uint8_t>((x / 3 + y) % 4);
+    RenderIndexedInto(Screen(), CellRect::Whole(Mode::kGraphics), indices);
+    expectMatches(indices, Render(Screen()), "graphics");
+  }
+}
+
 TEST_F(ScreenTest, PalettesMapOntoTheCgaColours) {
   EXPECT_EQ(kCgaRgb[PaletteColour(2, 1)], 0x55FF55u);
   EXPECT_EQ(kCgaRgb[PaletteColour(2, 2)], 0xFF5555u);

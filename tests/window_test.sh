@@ -251,9 +251,12 @@ used_ms=$(( (after - before) * 1000 / ticks ))
 echo "ok: ${used_ms} ms of processor time in 3 s at the main menu"
 
 # Letterboxed: wider than 4:3, and then taller (at a width that still
-# gives every text column at least one window column).
+# gives every text column at least one window column); then 4:3 windows
+# whose width is a whole multiple of the text screen's (nearest neighbour
+# across, filtered only down) with room for just one and for two window
+# columns a text column.
 xdotool windowmove "$window" 0 0
-for size in "1000 600" "880 1000"; do
+for size in "1000 600" "880 1000" "640 480" "1280 960"; do
   read -r w h <<<"$size"
   xdotool windowsize "$window" "$w" "$h"
   wait_for_screen "$menu_png" 5 "main menu in a ${w}x${h} window" || fail "main menu at ${w}x${h}"

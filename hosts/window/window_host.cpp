@@ -6,13 +6,15 @@
 // audio device. There are no threads or timers of our own, so a browser
 // build can follow the same pattern by yielding in the waits.
 //
-// Presenting goes through three textures: the model at native size, an
-// integer nearest-neighbour enlargement of it, and the letterboxed picture
-// at window size, made from the enlargement with linear filtering. Only
-// that last step is fractional, so pixels stay crisp and every source row
-// comes out equally tall (to within one pixel) at any window size. In text
-// mode the picture is made twice, with and without the cursor, so that a
-// blink is a copy of one cell's rectangle and costs next to nothing.
+// Presenting draws the screen straight into the window's own pixels (SDL's
+// window surface, which on X11 is shared memory the server reads), and only
+// what changed: the frame tracker says which cells of the model changed,
+// those are turned into colour indices, the window pixels they reach are
+// drawn from them (hosts/window/scaler.h) and only that rectangle is handed
+// to the display. The text cursor is an overlay drawn over the picture as
+// it is made, so a blink redraws the few window pixels of its underline.
+// Where the platform has no window surface, a renderer with one streaming
+// texture of the window's size takes its place.
 
 #include "hosts/window/window_host.h"
 
@@ -26,8 +28,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "hosts/window/picture_file.h"
+#include "hosts/window/scaler.h"
 #include "hosts/window/sdl_keys.h"
 #include "screen/display.h"
 #include "screen/frame_tracker.h"
@@ -55,10 +59,6 @@ constexpr double kToneAmplitude = 0.25 * 32767.0;
 // The window system scales the icon to the sizes it shows (title bar, task
 // switcher); 64 pixels gives them enough to work from.
 constexpr int kWindowIconSize = 64;
-
-// The screen is shown at 4:3.
-constexpr int kAspectW = 4;
-constexpr int kAspectH = 3;
 
 // The state shared with SDL's audio thread; guarded by SDL_LockAudioDevice.
 struct Voice {
@@ -96,31 +96,29 @@ struct WindowHost::Impl {
   std::string error;
   bool sdlUp = false;
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  // A software renderer draws straight into the window surface, so a blink
-  // can update just the cursor's rectangle of the window.
-  bool softwareRenderer = false;
   bool fullscreen = false;
   bool closed = false;
 
-  // The three stages of the picture; see the top of the file.
-  SDL_Texture* source = nullptr;
-  int sourceW = 0, sourceH = 0;
-  SDL_Texture* enlarged = nullptr;
-  int enlargedW = 0, enlargedH = 0;
-  // The window-size pictures: [0] without the cursor, [1] with it (text
-  // mode only).
-  SDL_Texture* frames[2] = {nullptr, nullptr};
+  // Where the picture goes: the window surface, as SDL last gave it (it
+  // makes a new one when the window's size changes), with `canvas`, a
+  // 32-bit surface of the same size, in between only when the window's
+  // pixels are of another kind; or the renderer and its streaming texture.
+  SDL_Surface* surface = nullptr;
+  SDL_Surface* canvas = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
   int outputW = 0, outputH = 0;
-  SDL_Rect content{0, 0, 0, 0};  // the 4:3 area within the window
-  RgbImage image;
+  WindowPalette palette{};  // the CGA colours as the output's pixel values
+  uint32_t black = 0;
 
-  // What the frames show, to tell when they must be made again.
+  // The model's picture as CGA colour indices, and how it is scaled.
+  std::vector<uint8_t> indices;
+  Scaler scaler;
   FrameTracker tracker;
-  bool shownCursorOn = false;
-  bool cursorDrawn = false;  // frames[1] holds a cursor
-  SDL_Rect cursorRect{0, 0, 0, 0};
-  bool windowDirty = true;  // the window must be repainted in full
+  // The cursor's underline as the window shows it, if it does.
+  std::optional<Overlay> shownCursor;
+  bool drawAll = true;  // the whole window must be drawn again
+  bool showAll = true;  // and handed to the display in full
 
   // A keypad key's cursor key, until the next event shows that the key
   // did not type a digit instead.
@@ -147,18 +145,17 @@ struct WindowHost::Impl {
   // ---- Presenting ----
   static bool CursorOn(uint64_t now);
   static uint64_t NextBlink(uint64_t now);
-  bool EnsureTextures(int w, int h);
-  void ComposeFrame(int index);
+  bool EnsureOutput();
+  bool MapPalette(const SDL_PixelFormat* format);
   void Present(bool force);
-  void ShowFrame(int index, bool whole);
 
   // ---- Events and keys ----
   void HandleEvent(const SDL_Event& e);
   void FlushHeldKeypadKey();
   void HandleKeyDown(const SDL_KeyboardEvent& k);
   void HandleText(const char* utf8);
-  void WaitUntil(uint64_t deadline);
-  int WaitTimeout(uint64_t now, uint64_t deadline) const;
+  void WaitUntil(std::optional<uint64_t> deadline);
+  int WaitTimeout(uint64_t now, std::optional<uint64_t> deadline) const;
 
   // ---- Sound ----
   bool OpenAudio();
@@ -173,18 +170,20 @@ struct WindowHost::Impl {
 // a window without one is no failure, so a problem here is only skipped.
 void WindowHost::Impl::SetIcon() {
   const RgbImage icon = DrawIcon(kWindowIconSize);
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+  SDL_Surface* iconSurface = SDL_CreateRGBSurfaceWithFormatFrom(
       const_cast<uint32_t*>(icon.pixels.data()), icon.width, icon.height, 32,
       icon.width * static_cast<int>(sizeof(uint32_t)), SDL_PIXELFORMAT_RGB888);
-  if (surface == nullptr) return;
-  SDL_SetWindowIcon(window, surface);
-  SDL_FreeSurface(surface);
+  if (iconSurface == nullptr) return;
+  SDL_SetWindowIcon(window, iconSurface);
+  SDL_FreeSurface(iconSurface);
 }
 
 bool WindowHost::Impl::Open(const WindowOptions& options) {
-  // The default render driver loads a software OpenGL stack (dozens of
-  // threads, ~100 MB, a quarter of a second to the first frame); SDL's own
-  // software renderer does all this program needs in a fraction of that.
+  // With framebuffer acceleration off, the window surface is the window
+  // system's own buffer (shared memory on X11), not a texture of an OpenGL
+  // renderer: that would load a software OpenGL stack (dozens of threads,
+  // ~100 MB, a quarter of a second to the first frame). A renderer, only
+  // where there is no window surface, is SDL's software one where it can be.
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
@@ -216,16 +215,16 @@ bool WindowHost::Impl::Open(const WindowOptions& options) {
     error = std::string("SDL_CreateWindow: ") + SDL_GetError();
     return false;
   }
-  SDL_SetWindowMinimumSize(window, kGfxWidth, kGfxWidth * kAspectH / kAspectW);
+  SDL_SetWindowMinimumSize(window, kGfxWidth, kGfxWidth * 3 / 4);
   SetIcon();
-  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
-  if (renderer == nullptr) {
-    error = std::string("SDL_CreateRenderer: ") + SDL_GetError();
-    return false;
-  }
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer, &info) == 0 && info.name != nullptr) {
-    softwareRenderer = std::string(info.name) == "software";
+  // The window's own pixels where the platform has them; else a renderer.
+  if (!options.renderer) surface = SDL_GetWindowSurface(window);
+  if (surface == nullptr) {
+    renderer = SDL_CreateRenderer(window, -1, 0);
+    if (renderer == nullptr) {
+      error = std::string("SDL_CreateRenderer: ") + SDL_GetError();
+      return false;
+    }
   }
   if (fullscreen) SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
@@ -234,13 +233,11 @@ bool WindowHost::Impl::Open(const WindowOptions& options) {
 
 void WindowHost::Impl::Close() {
   CloseAudio();
-  for (SDL_Texture*& t : frames) {
-    if (t != nullptr) SDL_DestroyTexture(t);
-    t = nullptr;
-  }
-  if (enlarged != nullptr) SDL_DestroyTexture(enlarged);
-  if (source != nullptr) SDL_DestroyTexture(source);
-  enlarged = source = nullptr;
+  if (texture != nullptr) SDL_DestroyTexture(texture);
+  texture = nullptr;
+  if (canvas != nullptr) SDL_FreeSurface(canvas);
+  canvas = nullptr;
+  surface = nullptr;  // the window's own, freed with it
   if (renderer != nullptr) SDL_DestroyRenderer(renderer);
   if (window != nullptr) SDL_DestroyWindow(window);
   renderer = nullptr;
@@ -261,154 +258,152 @@ uint64_t WindowHost::Impl::NextBlink(uint64_t now) {
   return (halves * kBlinkHalfPeriodNumerator + kBlinkHalfPeriodDenominator - 1) / kBlinkHalfPeriodDenominator;
 }
 
-namespace {
-
-SDL_Texture* MakeTexture(SDL_Renderer* r, int access, int w, int h, SDL_ScaleMode scale) {
-  SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, access, w, h);
-  if (t == nullptr) return nullptr;
-  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
-  SDL_SetTextureScaleMode(t, scale);
-  return t;
+// The CGA colours and black as pixel values of `format`; false unless it
+// has four bytes a pixel with a byte for each colour, which Scaler needs.
+bool WindowHost::Impl::MapPalette(const SDL_PixelFormat* format) {
+  auto byteMask = [](Uint32 mask) {
+    return mask == 0xFFu || mask == 0xFF00u || mask == 0xFF0000u || mask == 0xFF000000u;
+  };
+  if (format == nullptr || format->BytesPerPixel != 4 || !byteMask(format->Rmask) ||
+      !byteMask(format->Gmask) || !byteMask(format->Bmask)) {
+    return false;
+  }
+  for (size_t c = 0; c < palette.size(); ++c) {
+    const uint32_t rgb = kCgaRgb[c];
+    palette[c] = SDL_MapRGB(format, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
+                            static_cast<Uint8>(rgb));
+  }
+  black = SDL_MapRGB(format, 0, 0, 0);
+  return true;
 }
 
-void Replace(SDL_Texture*& slot, SDL_Texture* t) {
-  if (slot != nullptr) SDL_DestroyTexture(slot);
-  slot = t;
-}
-
-}  // namespace
-
-// Makes the textures fit a source of w x h pixels and the window's current
-// size; false if the renderer cannot make them.
-bool WindowHost::Impl::EnsureTextures(int w, int h) {
-  int ow = 0, oh = 0;
-  if (SDL_GetRendererOutputSize(renderer, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return false;
-
-  // The largest 4:3 rectangle that fits, centred; the rest is letterbox.
-  SDL_Rect rect;
-  if (static_cast<int64_t>(ow) * kAspectH >= static_cast<int64_t>(oh) * kAspectW) {
-    rect.h = oh;
-    rect.w = std::min(ow, static_cast<int>(std::lround(oh * double(kAspectW) / kAspectH)));
-  } else {
-    rect.w = ow;
-    rect.h = std::min(oh, static_cast<int>(std::lround(ow * double(kAspectH) / kAspectW)));
-  }
-  rect.x = (ow - rect.w) / 2;
-  rect.y = (oh - rect.h) / 2;
-
-  // Whole-number factors for the nearest-neighbour step: the largest that
-  // do not exceed the scale needed, at least 1.
-  const int kx = std::max(1, rect.w / w);
-  const int ky = std::max(1, rect.h / h);
-
-  if (source == nullptr || sourceW != w || sourceH != h) {
-    Replace(source, MakeTexture(renderer, SDL_TEXTUREACCESS_STREAMING, w, h, SDL_ScaleModeNearest));
-    sourceW = w;
-    sourceH = h;
-    if (source == nullptr) return false;
-  }
-  if (enlarged == nullptr || enlargedW != w * kx || enlargedH != h * ky) {
-    Replace(enlarged, MakeTexture(renderer, SDL_TEXTUREACCESS_TARGET, w * kx, h * ky, SDL_ScaleModeLinear));
-    enlargedW = w * kx;
-    enlargedH = h * ky;
-    if (enlarged == nullptr) return false;
-  }
-  if (frames[0] == nullptr || outputW != ow || outputH != oh) {
-    for (SDL_Texture*& f : frames) {
-      Replace(f, MakeTexture(renderer, SDL_TEXTUREACCESS_TARGET, ow, oh, SDL_ScaleModeNearest));
+// Makes the output fit the window's current size, noting when it must be
+// drawn again in full; false if it cannot be had.
+bool WindowHost::Impl::EnsureOutput() {
+  if (renderer == nullptr) {
+    SDL_Surface* s = SDL_GetWindowSurface(window);
+    if (s == nullptr || s->w <= 0 || s->h <= 0) return false;
+    if (s != surface || s->w != outputW || s->h != outputH || drawAll) {
+      surface = s;
+      outputW = s->w;
+      outputH = s->h;
+      if (canvas != nullptr) SDL_FreeSurface(canvas);
+      canvas = nullptr;
+      if (!MapPalette(s->format)) {
+        // Not a kind of pixel Scaler writes: draw into a 32-bit surface and
+        // let SDL convert each rectangle on its way to the window.
+        canvas = SDL_CreateRGBSurfaceWithFormat(0, outputW, outputH, 32, SDL_PIXELFORMAT_RGB888);
+        if (canvas == nullptr || !MapPalette(canvas->format)) return false;
+      }
+      drawAll = true;
     }
-    outputW = ow;
-    outputH = oh;
-    tracker.Invalidate();
-    windowDirty = true;
-    if (frames[0] == nullptr || frames[1] == nullptr) return false;
+    return true;
   }
-  if (rect.x != content.x || rect.y != content.y || rect.w != content.w || rect.h != content.h) {
-    content = rect;
-    tracker.Invalidate();
-    windowDirty = true;
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+  if (texture == nullptr || w != outputW || h != outputH) {
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (texture == nullptr) return false;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_PixelFormat* format = SDL_AllocFormat(SDL_PIXELFORMAT_RGB888);
+    const bool mapped = MapPalette(format);
+    SDL_FreeFormat(format);
+    if (!mapped) return false;
+    outputW = w;
+    outputH = h;
+    drawAll = true;
   }
   return true;
 }
 
-// Makes frames[index] from the source texture as it stands.
-void WindowHost::Impl::ComposeFrame(int index) {
-  SDL_SetRenderTarget(renderer, enlarged);
-  SDL_RenderCopy(renderer, source, nullptr, nullptr);
-  SDL_SetRenderTarget(renderer, frames[index]);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  SDL_RenderCopy(renderer, enlarged, nullptr, &content);
-  SDL_SetRenderTarget(renderer, nullptr);
-}
-
-// Copies a frame to the window: all of it, or only the cursor's rectangle.
-void WindowHost::Impl::ShowFrame(int index, bool whole) {
-  if (whole || !softwareRenderer) {
-    SDL_RenderCopy(renderer, frames[index], nullptr, nullptr);
-    SDL_RenderPresent(renderer);
-    return;
-  }
-  SDL_RenderCopy(renderer, frames[index], &cursorRect, &cursorRect);
-  SDL_RenderFlush(renderer);
-  SDL_UpdateWindowSurfaceRects(window, &cursorRect, 1);
-}
-
-// Shows the model: makes the frames again if it changed, blinks the cursor,
-// repaints the window after a resize or exposure. `force` repaints anyway.
+// Shows the model: draws what changed since the last time and the cursor's
+// blink, everything after a resize; hands the display only the rectangles
+// drawn, or the whole window after an exposure or with `force`.
 void WindowHost::Impl::Present(bool force) {
   if (window == nullptr || closed) return;
+  if (!EnsureOutput()) return;
   const DisplayModel& m = Screen();
-  const bool text = m.mode == Mode::kText;
-  const int w = text ? kTextCols * 8 : kGfxWidth;
-  const int h = text ? kRows * 8 : kGfxHeight;
-  if (!EnsureTextures(w, h)) return;
+  const int sw = m.mode == Mode::kText ? kTextCols * 8 : kGfxWidth;
+  const int sh = kRows * 8;
+  if (scaler.sourceW() != sw || scaler.sourceH() != sh || scaler.windowW() != outputW ||
+      scaler.windowH() != outputH) {
+    scaler.Configure(sw, sh, outputW, outputH);
+    drawAll = true;
+  }
+  if (drawAll) tracker.Invalidate();
 
+  // What to draw: the window pixels the changed cells reach, and those of
+  // the underline where it was and where it is now.
+  std::vector<PixelRect> areas;
+  const FrameTracker::Changes changes = tracker.Check(m);
+  if (changes.pixels) {
+    const CellRect& c = changes.cells;
+    RenderIndexedInto(m, c, indices);
+    areas.push_back(
+        scaler.Reach({c.col0 * 8, c.row0 * 8, (c.col1 - c.col0 + 1) * 8, (c.row1 - c.row0 + 1) * 8}));
+  }
   const CursorCell cursor = CursorOf(m);
-  const bool modelChanged = tracker.Check(m).any();
-  if (modelChanged) {
-    RenderInto(m, image);
-    SDL_UpdateTexture(source, nullptr, image.pixels.data(), image.width * 4);
-    ComposeFrame(0);
-    cursorDrawn = false;
-    if (cursor.visible) {
-      // The underline on the cell's last two pixel rows, in the cell's
-      // foreground colour, put into the source so it is scaled like text.
-      const uint32_t colour = kCgaRgb[cursor.attr & 15];
-      const int x0 = (m.cursorCol - 1) * 8;
-      const int y0 = (m.cursorRow - 1) * 8;
-      for (int y = y0 + 6; y < y0 + 8; ++y) {
-        for (int x = x0; x < x0 + 8; ++x) image.pixels[static_cast<size_t>(y) * w + x] = colour;
-      }
-      SDL_UpdateTexture(source, nullptr, image.pixels.data(), image.width * 4);
-      ComposeFrame(1);
-      cursorDrawn = true;
-      // The window area the cell can touch, with a pixel of margin for the
-      // linear filter's reach into the neighbours.
-      const double sx = double(content.w) / w;
-      const double sy = double(content.h) / h;
-      const int left = content.x + static_cast<int>(std::floor(x0 * sx)) - 2;
-      const int top = content.y + static_cast<int>(std::floor(y0 * sy)) - 2;
-      const int right = content.x + static_cast<int>(std::ceil((x0 + 8) * sx)) + 2;
-      const int bottom = content.y + static_cast<int>(std::ceil((y0 + 8) * sy)) + 2;
-      cursorRect.x = std::max(0, left);
-      cursorRect.y = std::max(0, top);
-      cursorRect.w = std::min(outputW, right) - cursorRect.x;
-      cursorRect.h = std::min(outputH, bottom) - cursorRect.y;
-    }
-    tracker.Presented(m);
+  std::optional<Overlay> underline;
+  if (cursor.visible && CursorOn(SDL_GetTicks64())) {
+    // The cell's last two pixel rows, in its foreground colour.
+    underline = Overlay{{(cursor.col - 1) * 8, (cursor.row - 1) * 8 + 6, 8, 2},
+                        static_cast<uint8_t>(cursor.attr & 15)};
   }
+  const bool cursorChanged =
+      underline.has_value() != shownCursor.has_value() ||
+      (underline && (underline->area != shownCursor->area || underline->colour != shownCursor->colour));
+  if (cursorChanged) {
+    if (shownCursor) areas.push_back(scaler.Reach(shownCursor->area));
+    if (underline) areas.push_back(scaler.Reach(underline->area));
+  }
+  if (drawAll) areas.assign(1, scaler.content());
+  std::erase_if(areas, [](const PixelRect& r) { return r.empty(); });
+  const bool showWhole = drawAll || showAll || force;
+  tracker.Presented(m);
+  shownCursor = underline;
+  if (areas.empty() && !showWhole) return;
 
-  const bool on = cursorDrawn && CursorOn(SDL_GetTicks64());
-  if (modelChanged || windowDirty || force) {
-    ShowFrame(on ? 1 : 0, true);
-  } else if (cursorDrawn && on != shownCursorOn) {
-    ShowFrame(on ? 1 : 0, false);
+  const Overlay* overlay = underline ? &*underline : nullptr;
+  if (renderer == nullptr) {
+    SDL_Surface* target = canvas != nullptr ? canvas : surface;
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+    const PixelTarget pixels{
+        static_cast<uint32_t*>(target->pixels), target->pitch / 4, {0, 0, outputW, outputH}};
+    for (const PixelRect& a : areas) scaler.Draw(indices, palette, overlay, a, pixels);
+    if (drawAll) scaler.DrawBorders(black, pixels);
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    std::vector<SDL_Rect> rects;
+    if (showWhole) {
+      rects.push_back({0, 0, outputW, outputH});
+    } else {
+      for (const PixelRect& a : areas) rects.push_back({a.x, a.y, a.w, a.h});
+    }
+    if (canvas != nullptr) {
+      for (SDL_Rect r : rects) SDL_BlitSurface(canvas, &r, surface, &r);
+    }
+    SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
   } else {
-    return;
+    auto drawLocked = [&](const PixelRect& a, bool borders) {
+      void* p = nullptr;
+      int pitch = 0;
+      const SDL_Rect r{a.x, a.y, a.w, a.h};
+      if (SDL_LockTexture(texture, &r, &p, &pitch) != 0) return;
+      const PixelTarget pixels{static_cast<uint32_t*>(p), pitch / 4, a};
+      scaler.Draw(indices, palette, overlay, a, pixels);
+      if (borders) scaler.DrawBorders(black, pixels);
+      SDL_UnlockTexture(texture);
+    };
+    if (drawAll) {
+      drawLocked({0, 0, outputW, outputH}, true);
+    } else {
+      for (const PixelRect& a : areas) drawLocked(a, false);
+    }
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
   }
-  shownCursorOn = on;
-  windowDirty = false;
+  drawAll = false;
+  showAll = false;
 }
 
 // ---- Events and keys ----------------------------------------------------
@@ -428,7 +423,7 @@ void WindowHost::Impl::HandleKeyDown(const SDL_KeyboardEvent& k) {
       fullscreen = !fullscreen;
       SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
       SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
-      windowDirty = true;
+      drawAll = true;
     }
     return;
   }
@@ -466,10 +461,12 @@ void WindowHost::Impl::HandleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
+          showAll = true;
+          break;
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-          windowDirty = true;
+          drawAll = true;
           break;
         default:
           break;
@@ -477,8 +474,7 @@ void WindowHost::Impl::HandleEvent(const SDL_Event& e) {
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      tracker.Invalidate();
-      windowDirty = true;
+      drawAll = true;
       break;
     case SDL_KEYDOWN:
       HandleKeyDown(e.key);
@@ -491,29 +487,29 @@ void WindowHost::Impl::HandleEvent(const SDL_Event& e) {
   }
 }
 
-// How long the next event wait may sleep: until `deadline` (0 for none),
-// the cursor's next blink and the idle audio device's closing time,
-// whichever comes first; -1 for no limit.
-int WindowHost::Impl::WaitTimeout(uint64_t now, uint64_t deadline) const {
-  uint64_t until = deadline;
+// How long the next event wait may sleep: until `deadline` (if any), the
+// cursor's next blink and the idle audio device's closing time, whichever
+// comes first; -1 for no limit.
+int WindowHost::Impl::WaitTimeout(uint64_t now, std::optional<uint64_t> deadline) const {
+  std::optional<uint64_t> until = deadline;
   auto earliest = [&](uint64_t t) {
-    if (until == 0 || t < until) until = t;
+    if (!until || t < *until) until = t;
   };
-  if (cursorDrawn && Screen().mode == Mode::kText) earliest(NextBlink(now));
+  if (CursorOf(Screen()).visible || shownCursor) earliest(NextBlink(now));
   if (audio != 0 && !audioWanted) earliest(silentSince + kAudioIdleCloseMs);
-  if (until == 0) return -1;
-  if (until <= now) return 0;
-  return static_cast<int>(std::min<uint64_t>(until - now, 1u << 30));
+  if (!until) return -1;
+  if (*until <= now) return 0;
+  return static_cast<int>(std::min<uint64_t>(*until - now, 1u << 30));
 }
 
 // Presents and handles events until `deadline` (SDL_GetTicks64 time), or,
-// with deadline 0, until a key or break is pending.
-void WindowHost::Impl::WaitUntil(uint64_t deadline) {
+// with none, until a key or break is pending.
+void WindowHost::Impl::WaitUntil(std::optional<uint64_t> deadline) {
   for (;;) {
     Present(false);
     uint64_t now = SDL_GetTicks64();
     MaybeCloseIdleAudio(now);
-    if (deadline == 0 ? (KeyPending() || BreakRequested()) : now >= deadline) return;
+    if (deadline ? now >= *deadline : (KeyPending() || BreakRequested())) return;
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, WaitTimeout(now, deadline)) != 0) {
       HandleEvent(e);
@@ -530,8 +526,8 @@ void WindowHost::Impl::WaitUntil(uint64_t deadline) {
 // the booklet make theirs, in the user's pictures folder.
 void WindowHost::Impl::SavePicture() {
   if (!savePicture) return;
-  int w = 0, h = 0;
-  if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0) SDL_GetWindowSize(window, &w, &h);
+  int w = outputW, h = outputH;
+  if (w <= 0 || h <= 0) SDL_GetWindowSizeInPixels(window, &w, &h);
   const DisplayModel& m = Screen();
   const RgbImage picture = RenderPicture(m, WindowPictureScale(w, h, m.mode));
 
@@ -627,7 +623,7 @@ const std::string& WindowHost::error() const { return impl_->error; }
 
 void WindowHost::WaitForKey() {
   if (!ok()) throw ProgramExit{exit_status::kFailure};
-  impl_->WaitUntil(0);
+  impl_->WaitUntil(std::nullopt);
 }
 
 void WindowHost::Pause(int ms) {

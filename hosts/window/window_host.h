@@ -23,6 +23,10 @@ struct WindowOptions {
   // Writes a picture as a PNG file, giving false and a message on failure:
   // what the picture key (F12) saves with. Without it the key does nothing.
   std::function<bool(const std::string& path, const RgbImage& picture, std::string& error)> savePicture;
+  // Present through an SDL renderer and a texture even where the window
+  // has pixels of its own, as on platforms that have none (for comparing
+  // the two in the benchmark).
+  bool renderer = false;
 };
 
 class WindowHost : public Host {
