@@ -55,40 +55,36 @@ void TouchPixels(int x0, int y0, int x1, int y1) {
   TouchCells(x0 / 8, y0 / 8, x1 / 8, y1 / 8);
 }
 
-// The smallest rectangle around the pixels plotted, for TouchPixels.
-struct PixelBounds {
+int MaxColumn() { return g_screen.mode == Mode::kText ? kTextCols : kGfxCols; }
+
+// Plots `points`, moved by (dx, dy), where they fall within the pixels
+// from (left, top) to (right, bottom), and marks the cells they fell in. The
+// bounds are kept in locals: a pixel store may alias anything else.
+void PlotPoints(const std::vector<Point>& points, int dx, int dy, int left, int top, int right, int bottom,
+                int colour) {
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, kGfxWidth - 1);
+  bottom = std::min(bottom, kGfxHeight - 1);
+  const auto c = static_cast<uint8_t>(colour & 3);
   int x0 = kGfxWidth, y0 = kGfxHeight, x1 = -1, y1 = -1;
-  void Add(int x, int y) {
+  for (const Point& p : points) {
+    const int x = p.x + dx;
+    const int y = p.y + dy;
+    if (x < left || x > right || y < top || y > bottom) continue;
+    g_screen.pixels[y][x] = c;
     x0 = std::min(x0, x);
     y0 = std::min(y0, y);
     x1 = std::max(x1, x);
     y1 = std::max(y1, y);
   }
-  void Touch() const { TouchPixels(x0, y0, x1, y1); }
-};
-
-int MaxColumn() { return g_screen.mode == Mode::kText ? kTextCols : kGfxCols; }
-
-void PutPixelAbsolute(int x, int y, int colour, PixelBounds& bounds) {
-  if (x < 0 || y < 0 || x >= kGfxWidth || y >= kGfxHeight) return;
-  g_screen.pixels[y][x] = static_cast<uint8_t>(colour & 3);
-  bounds.Add(x, y);
+  TouchPixels(x0, y0, x1, y1);
 }
 
-// Plots a window-relative point, keeping only what falls inside the window.
-void PutPixelInWindow(int x, int y, int colour, PixelBounds& bounds) {
-  const DisplayModel& s = g_screen;
-  const int ax = x + s.winX1;
-  const int ay = y + s.winY1;
-  if (ax < s.winX1 || ax > s.winX2 || ay < s.winY1 || ay > s.winY2) return;
-  PutPixelAbsolute(ax, ay, colour, bounds);
-}
-
-// Plots window-relative points and marks the cells they fell in.
+// Plots window-relative points, keeping only what falls inside the window.
 void PlotInWindow(const std::vector<Point>& points, int colour) {
-  PixelBounds bounds;
-  for (const Point& p : points) PutPixelInWindow(p.x, p.y, colour, bounds);
-  bounds.Touch();
+  const DisplayModel& s = g_screen;
+  PlotPoints(points, s.winX1, s.winY1, s.winX1, s.winY1, s.winX2, s.winY2, colour);
 }
 
 // Graphics cells wholly inside the rectangle no longer show a character.
@@ -525,9 +521,7 @@ void OpenVectorGraphics() {
 void SetPenColour(int colour) { g_screen.penColour = colour & 3; }
 
 void PenLine(int x1, int y1, int x2, int y2) {
-  PixelBounds bounds;
-  for (const Point& p : LinePoints(x1, y1, x2, y2)) PutPixelAbsolute(p.x, p.y, g_screen.penColour, bounds);
-  bounds.Touch();
+  PlotPoints(LinePoints(x1, y1, x2, y2), 0, 0, 0, 0, kGfxWidth - 1, kGfxHeight - 1, g_screen.penColour);
 }
 
 void SetSolidFill(int colour) { g_screen.fillColour = colour & 3; }
@@ -539,14 +533,22 @@ void FillBar(int x1, int y1, int x2, int y2) {
 }
 
 void TextAtPixel(int x, int y, std::string_view s) {
-  PixelBounds bounds;
+  const auto colour = static_cast<uint8_t>(g_screen.penColour & 3);
+  int left = kGfxWidth, top = kGfxHeight, right = -1, bottom = -1;
   for (size_t i = 0; i < s.size(); ++i) {
     const auto c = static_cast<uint8_t>(s[i]);
     const GlyphRows& g = Glyph(c);
     const int x0 = x + static_cast<int>(i) * 8;
     for (int gy = 0; gy < 8; ++gy) {
+      const int py = y + gy;
       for (int gx = 0; gx < 8; ++gx) {
-        if ((g[gy] >> (7 - gx)) & 1) PutPixelAbsolute(x0 + gx, y + gy, g_screen.penColour, bounds);
+        const int px = x0 + gx;
+        if (!((g[gy] >> (7 - gx)) & 1) || px < 0 || py < 0 || px >= kGfxWidth || py >= kGfxHeight) continue;
+        g_screen.pixels[py][px] = colour;
+        left = std::min(left, px);
+        top = std::min(top, py);
+        right = std::max(right, px);
+        bottom = std::max(bottom, py);
       }
     }
     // A character drawn exactly on the cell grid counts as written there;
@@ -556,7 +558,7 @@ void TextAtPixel(int x, int y, std::string_view s) {
       g_screen.cellChars[y / 8][x0 / 8] = c;
     }
   }
-  bounds.Touch();
+  TouchPixels(left, top, right, bottom);
 }
 
 }  // namespace trig

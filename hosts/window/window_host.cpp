@@ -367,7 +367,10 @@ void WindowHost::Impl::Present(bool force) {
   const Overlay* overlay = underline ? &*underline : nullptr;
   if (renderer == nullptr) {
     SDL_Surface* target = canvas != nullptr ? canvas : surface;
-    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) {
+      drawAll = true;  // try again, all of it, next time
+      return;
+    }
     const PixelTarget pixels{
         static_cast<uint32_t*>(target->pixels), target->pitch / 4, {0, 0, outputW, outputH}};
     for (const PixelRect& a : areas) scaler.Draw(indices, palette, overlay, a, pixels);
@@ -384,11 +387,15 @@ void WindowHost::Impl::Present(bool force) {
     }
     SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
   } else {
+    bool lockFailed = false;
     auto drawLocked = [&](const PixelRect& a, bool borders) {
       void* p = nullptr;
       int pitch = 0;
       const SDL_Rect r{a.x, a.y, a.w, a.h};
-      if (SDL_LockTexture(texture, &r, &p, &pitch) != 0) return;
+      if (SDL_LockTexture(texture, &r, &p, &pitch) != 0) {
+        lockFailed = true;
+        return;
+      }
       const PixelTarget pixels{static_cast<uint32_t*>(p), pitch / 4, a};
       scaler.Draw(indices, palette, overlay, a, pixels);
       if (borders) scaler.DrawBorders(black, pixels);
@@ -401,6 +408,10 @@ void WindowHost::Impl::Present(bool force) {
     }
     SDL_RenderCopy(renderer, texture, nullptr, nullptr);
     SDL_RenderPresent(renderer);
+    if (lockFailed) {
+      drawAll = true;  // try again, all of it, next time
+      return;
+    }
   }
   drawAll = false;
   showAll = false;

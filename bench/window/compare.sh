@@ -1,0 +1,242 @@
+#!/usr/bin/env bash
+# The course's window side by side with a reference emulator and with the
+# least a windowed program can do, measured in one loop on one X server of
+# our own (Xvfb), several times over:
+#
+#   trig        the course, at the Section I prompt for a page number
+#               (keys x 1 3), where typed digits are echoed
+#   dosbox      Debian's DOSBox at its own prompt, as a reference emulator
+#               (only keys are typed at it: no program is run in it)
+#   floor-sdl   an SDL2 window with the course's hints, a 640 x 200 picture
+#               scaled to the window by SDL's software renderer, one cell of
+#               it changed and the window presented again on each key
+#   floor-xlib  a plain Xlib window that repaints one cell on each key
+#
+# All of them blink a cursor at the same pace (3.75 times a second) except
+# where DOSBox sets its own. bench/window/window_probe starts each program
+# and measures the time to its first frame that is not all black, a key's
+# echo (XTEST press to the first pixels that show it) at 960 x 720 and in
+# a 1920 x 1440 window, its idle processor time and wake-ups (context
+# switches) over an idle period, its threads and its peak memory (VmHWM);
+# for the course also a page turn (ENTER and 1 on the first pages). It
+# prints a Markdown table of median (min-max) for each program, and the
+# course's ratios to the floors (and to --baseline).
+#
+#   bench/window/compare.sh [--rounds N] [--idle SECONDS] [--count KEYS]
+#                           [--baseline OLD_TRIG] [--build DIR] [--raw FILE]
+#
+#   --rounds N      times round the loop (default 5)
+#   --idle S        the idle period of each run (default 20)
+#   --count N       keys timed in each run (default 20)
+#   --baseline P    also measure another build of trig (say, the one before
+#                   a change), with its ratio
+#   --build DIR     the build folder (default build)
+#   --raw FILE      keep every measurement, one a line
+#
+# Run by hand, not by CI: it takes about four minutes a round (six with
+# --baseline).
+# As root it installs what is missing with apt-get (Xvfb, the X11, XTEST
+# and DAMAGE headers, DOSBox, and what scripts/install-deps.sh names).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+
+rounds=5
+idle=20
+count=20
+baseline=""
+build=build
+raw=""
+while (($#)); do
+  case "$1" in
+    --rounds) rounds=$2; shift 2 ;;
+    --idle) idle=$2; shift 2 ;;
+    --count) count=$2; shift 2 ;;
+    --baseline) baseline=$(realpath "$2"); shift 2 ;;
+    --build) build=$2; shift 2 ;;
+    --raw) raw=$2; shift 2 ;;
+    *) echo "usage: $0 [--rounds N] [--idle S] [--count N] [--baseline TRIG] [--build DIR] [--raw FILE]" >&2
+       exit 2 ;;
+  esac
+done
+
+# ---- What it needs -------------------------------------------------------
+
+scripts/install-deps.sh
+packages=(xvfb x11-utils libx11-dev libxtst-dev libxdamage-dev dosbox python3)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  if [[ $(id -u) -eq 0 ]]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  else
+    echo "These packages are missing: ${missing[*]}"
+    echo "Install them with:"
+    echo "  sudo apt-get install -y ${missing[*]}"
+    exit 1
+  fi
+fi
+
+# Configured again so that the probe's targets exist once the headers do.
+if [[ -f "$build/CMakeCache.txt" ]]; then
+  cmake -S . -B "$build" >/dev/null
+else
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$build" --target trig window_probe floor_xlib floor_sdl >/dev/null
+build=$(realpath "$build")
+probe=$build/bench/window/window_probe
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/trig-compare.XXXXXX")
+xvfb_pid=""
+cleanup() {
+  # Only what this script started, by its process id (the probe ends the
+  # programs it starts itself).
+  if [[ -n "$xvfb_pid" ]] && kill -0 "$xvfb_pid" 2>/dev/null; then
+    kill -TERM "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+# ---- A display of our own, large enough for 1920 x 1440 -------------------
+
+for n in $(seq 140 180); do
+  [[ -e "/tmp/.X11-unix/X$n" || -e "/tmp/.X$n-lock" ]] && continue
+  Xvfb ":$n" -screen 0 2048x1536x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 1 50); do
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+      export DISPLAY=":$n"
+      break 2
+    fi
+    sleep 0.1
+  done
+  kill -TERM "$xvfb_pid" 2>/dev/null
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
+done
+[[ -n "$xvfb_pid" ]] || { echo "could not start Xvfb on any display from :140 to :180" >&2; exit 1; }
+# No sound device is needed: SDL's dummy driver keeps the timing.
+export SDL_AUDIODRIVER=dummy
+mkdir -p "$work/dosbox-home"
+
+results=$work/results.tsv
+: >"$results"
+
+# One run of the probe: program name, what the figures are called, then the
+# probe's options and the command.
+measure() {
+  local name=$1 label=$2
+  shift 2
+  local out
+  if ! out=$("$probe" "$@" 2>>"$work/$name.log"); then
+    echo "  $name ($label): the probe failed; the last of its log:" >&2
+    tail -n 5 "$work/$name.log" >&2
+    return 0
+  fi
+  while read -r figure values; do
+    for v in $values; do printf '%s\t%s\t%s\t%s\n' "$name" "$label" "$figure" "$v" >>"$results"; done
+  done <<<"$out"
+}
+
+trig_prompt=(--setup 4000:x,800:1,800:3 --keys 7,BackSpace --count "$count")
+trig_pages=(--setup 4000:x,800:1,800:1 --settle 4000 --keys Return,1 --count 10 --gap 3500 --learn 500 --idle 0)
+echo_keys=(--keys 7,BackSpace --count "$count")
+
+run_trig() {
+  local name=$1 binary=$2
+  (cd "$(dirname "$binary")" &&
+     measure "$name" 960 "${trig_prompt[@]}" --idle "$idle" -- "$binary" &&
+     measure "$name" 1920 "${trig_prompt[@]}" --size 1920x1440 --idle 0 -- "$binary" &&
+     measure "$name" pages "${trig_pages[@]}" -- "$binary")
+}
+
+run() {
+  case "$1" in
+    trig) run_trig trig "$build/trig" ;;
+    trig-before) run_trig trig-before "$baseline" ;;
+    dosbox)
+      # At its own window size: its picture does not follow the window's.
+      HOME="$work/dosbox-home" measure dosbox 960 --settle 3000 "${echo_keys[@]}" --idle "$idle" -- dosbox ;;
+    floor-sdl | floor-xlib)
+      local binary=$build/bench/window/${1/-/_}
+      measure "$1" 960 "${echo_keys[@]}" --idle "$idle" -- "$binary"
+      measure "$1" 1920 "${echo_keys[@]}" --size 1920x1440 --idle 0 -- "$binary" ;;
+  esac
+}
+
+programs=(trig dosbox floor-sdl floor-xlib)
+[[ -n "$baseline" ]] && programs+=(trig-before)
+for round in $(seq 1 "$rounds"); do
+  # Each round starts with another program, so that none always comes first.
+  order=()
+  for i in "${!programs[@]}"; do order+=("${programs[$(((i + round - 1) % ${#programs[@]}))]}"); done
+  echo "round $round of $rounds: ${order[*]}" >&2
+  for p in "${order[@]}"; do run "$p"; done
+done
+[[ -n "$raw" ]] && cp "$results" "$raw"
+
+python3 - "$results" "$baseline" <<'EOF'
+import statistics, sys
+from collections import defaultdict
+
+rows = defaultdict(list)
+for line in open(sys.argv[1]):
+    name, label, figure, value = line.rstrip("\n").split("\t")
+    rows[(name, label, figure)].append(float(value))
+have_before = bool(sys.argv[2])
+
+figures = [
+    ("first frame not all black, ms", "960", "first_frame_ms", 1),
+    ("key → pixels at 960 × 720, ms", "960", "key_ms", 1),
+    ("key → pixels at 1920 × 1440, ms", "1920", "key_ms", 1),
+    ("page turn, key → pixels, ms", "pages", "key_ms", 1),
+    ("idle processor, % of one", "960", "idle_cpu_pct", 1),
+    ("idle wake-ups a second", "960", "wakeups_per_s", 1),
+    ("threads", "960", "threads", 1),
+    ("peak memory (VmHWM), MB", "960", "vmhwm_kb", 1 / 1024),
+]
+programs = ["trig"] + (["trig-before"] if have_before else []) + ["floor-sdl", "floor-xlib", "dosbox"]
+
+def cell(values, scale):
+    if not values:
+        return "–"
+    v = sorted(x * scale for x in values)
+    whole = all(x == int(x) for x in v) or v[-1] >= 100
+    fmt = (lambda x: f"{x:.0f}") if whole else (lambda x: f"{x:.2f}") if v[-1] < 10 else (lambda x: f"{x:.1f}")
+    return f"{fmt(statistics.median(v))} ({fmt(v[0])}–{fmt(v[-1])})"
+
+def ratio(a, b, key):
+    if not a or not b or statistics.median(b) == 0:
+        return "–"
+    if key == "vmhwm_kb":  # memory: how much more
+        return f"{(statistics.median(a) - statistics.median(b)) / 1024:+.1f} MB"
+    return f"{statistics.median(a) / statistics.median(b):.2f}"
+
+header = (["figure: median (min–max)"] + programs + ["trig ÷ floor-sdl", "trig ÷ floor-xlib"] +
+          (["trig ÷ trig-before"] if have_before else []))
+print("| " + " | ".join(header) + " |")
+print("|" + "---|" * len(header))
+for title, label, key, scale in figures:
+    line = [title]
+    for p in programs:
+        line.append(cell(rows.get((p, label, key), []), scale))
+    trig = rows.get(("trig", label, key), [])
+    line.append(ratio(trig, rows.get(("floor-sdl", label, key), []), key))
+    line.append(ratio(trig, rows.get(("floor-xlib", label, key), []), key))
+    if have_before:
+        line.append(ratio(trig, rows.get(("trig-before", label, key), []), key))
+    print("| " + " | ".join(line) + " |")
+runs = len(rows.get(("trig", "960", "first_frame_ms"), []))
+print(f"\n{runs} rounds; the key figures pool every key of every round; memory is compared as a difference."
+      " DOSBox at its own window size (640 × 400).")
+EOF
