@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The booklet: the course walked screen by screen (shell/course_walk.h),
 // each screen saved as a picture and read as text, and the pages put
 // together as one HTML document and one text file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole course as a booklet in a folder, for teachers: every page of
 // both sections and every chapter card as a 4:3 picture, index.html (the
 // booklet in Hebrew, to read on a screen, print, search, copy or translate)

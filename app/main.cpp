@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The trig program: the course in a window, headless for tests and
 // scripts, or exported as a booklet.
 

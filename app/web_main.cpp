@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The course in a browser: the entry point of the WebAssembly build, and
 // the functions the page (web/trig.js) calls.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the screen layer: what a host pays to present a frame, and what
 // drawing a screenful costs.
 

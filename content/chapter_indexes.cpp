@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chapter index of each section, as data: its title, its twelve lines
 // of chapters and sub-chapters with their first pages, and the numbers the
 // student may type, with the page each leads to.

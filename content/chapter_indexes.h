@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chapter index data of both sections; the menu that shows them is the
 // shell's (shell/chapter_index.h).
 #pragma once

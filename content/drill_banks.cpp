@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drill pages' table rows and their banks of eleven questions.
 //
 // Each line is written as its pieces, one C++ literal per piece, so that the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The six drill pages of the course and their banks of questions.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Building a section's page table: one entry per page, each naming the
 // script that runs it and, for a text page, the records it shows.
 #pragma once

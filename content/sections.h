@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The course's two sections as data, for the shell and for tests.
 #pragma once
 

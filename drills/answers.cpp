@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Answer entry, checking and the score. All text goes to the graphics
 // screen's cells in the text colour in force (3 on a drill page); Hebrew
 // literals are in display order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One drill question from choice to verdict: the question number drawn,
 // the answer field, the check against the right answer and the running
 // percentage score of the section.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A drill page as data: its row of the drill page table (chapter title,
 // figure, where the title word and the questions go) and its bank of eleven
 // questions with their expected answers. The banks themselves are content

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drill page flow, common to all six drill pages: title word and figure
 // once per visit, then questions drawn at random until the student chooses
 // to leave, and the navigation prompt as on every page.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drill pages: questions drawn from a bank of eleven, answered in the
 // line editor, judged, and scored over the whole visit of the section.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graphic line editor. See line_editor.h for the pixel mapping.
 //
 // Drawing a string with the vector interface sets only the pixels of the

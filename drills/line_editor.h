@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graphic line editor: one short line of text typed on the graphics
 // screen through the vector interface, with an underline cursor, insert-only
 // editing and a few keys that end the input.

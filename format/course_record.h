@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The course text file "txt.dat": fixed 43-byte records, each one line of
 // course text with the screen row it goes on, and no header.
 //

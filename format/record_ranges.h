@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which records of the course text file each text page shows.
 //
 // The course text compiler uses this table to know how many lines every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the course file reader with the bytes as txt.dat: opened and
 // checked, then every record read, then the file cut short under the open
 // reader and every record read again. A record is given only when the file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the course-text compiler's page input: the bytes after the first
 // two are a page source, and those two (digits, as fuzz/run.sh writes the
 // seeds) the page it is compiled as. Whatever the bytes, every line that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A check inside a fuzz target: on failure it names the condition and
 // aborts, so that libFuzzer keeps the input that broke it.
 #pragma once

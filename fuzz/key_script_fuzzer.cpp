@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the key-script parser. A script that is not strict UTF-8 is
 // refused, and every refusal comes with a message that shows no raw control
 // character; a script it takes gives at most one key a character, each of

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs each fuzz target for a bounded time, all at once, from seed corpora
 # made of the project's own files: the course/ page sources (as "NN" and the
 # source, NN the page), the built txt.dat (and two cut-short copies), and

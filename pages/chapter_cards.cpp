@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chapter title cards: a colour-2 screen with a framed panel giving the
 // chapter's number and name in spaced letters, shown for a fixed pause.
 

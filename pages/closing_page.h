@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The closing page of each section: a farewell and the course's imprint.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The course text file "txt.dat" as a section reads it: found, checked
 // once when the section opens, and read one record at a time, from the file
 // itself each time a page shows it.

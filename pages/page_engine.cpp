@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page frame, header, navigation prompt and page loop, shared by both
 // sections: a section's differences (range, page table, drawings) come from
 // its Section data.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page engine: the page frame and header, the navigation prompt, the
 // page loop, the chapter title cards and the lines of course text.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What makes one section of the course different from the other, as data:
 // its page range, its page table, its titles and its chapter index. One
 // implementation of the page engine, the section menu and the chapter index

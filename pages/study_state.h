@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one record through which every routine of a section shares its state.
 //
 // Each section has its own record, created when the student enters the

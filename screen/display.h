@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen and keyboard layer: the display model of a CGA-class PC and
 // the operations every screen of the course is drawn with.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fixed display lists: the figures and page drawings of the course as data.
 //
 // A figure or page drawing is a list of steps drawn in order: lines,

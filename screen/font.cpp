@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The course's own 8 x 8 font: every code of code page 862 drawn here as
 // glyph art, one picture per code, '#' for ink and '.' for background, rows
 // from the top. The pictures are turned into bit rows at compile time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own 8 x 8 font of the whole of code page 862, used for text
 // in both screen modes and by the vector interface.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What changed on the screen since a host last presented it.
 //
 // Hosts present only when something changed: the model's pixels (its

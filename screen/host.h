@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one seam between the course and the machine it runs on.
 //
 // The course is plain sequential code that blocks in key reads and pauses.

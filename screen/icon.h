@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's icon: a framed right triangle with the letter alpha, drawn
 // with the course's own 8 x 8 font and graphics colours, at any of the sizes
 // of the desktop's icon themes. The icon tool writes it as PNG files and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pieces of the screen layer shared between its own files only.
 #pragma once
 

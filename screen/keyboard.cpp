@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key queue, the key and number reads, the pause and the speaker.
 //
 // Hosts feed the queue; the course reads it. Every wait of the program is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PC keyboard's rules: what codes each key puts on the key queue.
 //
 // Every host names its platform's keys as PcKey values (or as text typed,

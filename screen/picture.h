@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen as a picture at 4:3, as it looked on the monitor: the 200 rows
 // of the screen were drawn 4:3 high, so a pixel was taller than wide. Every
 // host that saves or shows a picture (the window's picture key, the

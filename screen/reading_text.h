@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen as a reader reads it: lines of text in logical order, for
 // screen readers, text exports and tests.
 //

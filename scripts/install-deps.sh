@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages this project needs, when they are missing.
 #   scripts/install-deps.sh          what building and running need
 #   scripts/install-deps.sh --test   also what the tests need (Xvfb, a browser...)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chapter index of each section: a text screen of the section's
 // chapters and sub-chapters with their first pages; the student types a
 // number, and the section driver runs the page loop from there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The section menu's frame and the chapter index of each section.
 #pragma once
 

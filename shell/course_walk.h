@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole course, screen by screen, as a booklet shows it: both sections
 // studied from their first pages to their closing pages, each page as it
 // stands when it waits for the student's first key, and each chapter's

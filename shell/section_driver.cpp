@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The section driver and its menu, and the screen that says the course
 // file cannot be used: one implementation for both sections, the differences
 // coming from each section's data.

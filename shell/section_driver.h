@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two sections of the course, each run from the main menu.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up and the main menu: the title sequence on the graphics screen,
 // the course description on the text screen, and the menu of the two
 // sections.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Links: trig_course
 //
 // Every expected answer of the six drill banks, worked out again from the

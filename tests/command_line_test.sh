@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The command line as GNU tools have it: --help and --version on standard
 # output with status 0, a usage error as "trig: REASON" on standard error
 # with status 2, and the statuses of the course's own ends.

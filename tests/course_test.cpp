@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole paths through the program, driven by key scripts through the
 // headless host, as a student would take them: start-up, the main menu,
 // the section menus, the page loop, the chapter index and the closing pages.

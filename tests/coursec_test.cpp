@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Links: trig_coursec_lib
 //
 // The course-text compiler: display order, placement, placeholders, the

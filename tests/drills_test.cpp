@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Links: trig_course trig_headless
 //
 // The line editor, answer entry and score, the question sequence and the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The booklet export, `trig --export DIR`, of the whole course.
 
     export_test.py TRIG SOURCE_DIR

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Links: trig_course
 //
 // What the figures and page drawings leave on the screen: which marks stay

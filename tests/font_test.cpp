@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Links: trig_screen
 //
 // Properties of the course font that reading Hebrew, formulas and framed

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every C++ file of the tree must match .clang-format: names the files that
 # do not, and how to mend them. Usage: format_test.sh SOURCE_DIR [CLANG_FORMAT]
 set -euo pipefail

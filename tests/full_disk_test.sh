@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Full disks for real, on a tmpfs of 64 KiB: coursec on a full disk keeps
 # the txt.dat that was there and says why; the headless shots stop at the
 # first one that does not fit, with status 2, no part of a file left

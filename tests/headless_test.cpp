@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Links: trig_shell trig_headless
 //
 // The headless host's output: key scripts refused with the place of the

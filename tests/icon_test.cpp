@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's icon at every installed size: drawn only in its four
 // colours, framed to the edge, the letter exactly the course font's alpha
 // with nothing drawn over it, and the triangle a closed outline.

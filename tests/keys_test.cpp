@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PC key rules and the two hosts' names for keys: each host's key, with
 // its modifiers, must put exactly the PC's codes on the queue.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Every #include of the project's own headers must follow the layers.
 
 Each folder is one library, and a folder may include only its own headers

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layout check: every text page of both sections is drawn as the
 // course draws it, and the page fails when its drawing spoils its text.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program as a user installs it:
 #
 #   packaging_test.sh desktop  SOURCE BUILD   the desktop entry is valid

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen as a 4:3 picture: sizes, and the nearest-neighbour enlargement
 // that keeps every source row equally tall and every column equally wide.
 

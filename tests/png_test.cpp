@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless shots as PNG files: what they hold, read back with libpng.
 // Scripts and the browser test compare the decoded colours of these files
 // with what they see, so every shot must decode to exactly the pixels

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen read in logical order: the course's own lines read back from
 // the screen as they are written in course/, lines laid out by FriBidi read
 // back as they were written, and whole screens (a menu, a course page, a
@@ -129,13 +130,15 @@ std::map<int, DisplayModel> DrawnPages() {
 // out over three rows whose pieces stand apart on the screen with nothing
 // but blanks between them, as a figure's labels stand beside a line; the
 // screen reads such pieces from the right.
-constexpr std::pair<std::string_view, int> kReadInPieces[] = {
-    {"section2/page60.txt", 17},  // "H=c·sin{α}   H=a·sin{τ}"
+// They are named by page and screen row, which comments in the sources do
+// not move.
+constexpr std::pair<int, int> kReadInPieces[] = {
+    {60, 13},  // "H=c·sin{α}   H=a·sin{τ}"
 };
 
-bool ReadsInPieces(const std::string& file, int line) {
-  for (const auto& [name, number] : kReadInPieces) {
-    if (number == line && file.ends_with(name)) return true;
+bool ReadsInPieces(int page, int row) {
+  for (const auto& [p, r] : kReadInPieces) {
+    if (p == page && r == row) return true;
   }
   return false;
 }
@@ -166,7 +169,7 @@ TEST(ReadingText, EveryCourseLineReadsFromTheScreenAsItsSourceIsWritten) {
     const std::string read = Tidy(Utf8(ReadingOrder(cells)));
     const std::string expected = Tidy(AsShown(source->second.text));
     ++compared;
-    const bool inPieces = ReadsInPieces(line.file, line.line);
+    const bool inPieces = ReadsInPieces(line.page, line.row);
     if ((read == expected) == inPieces) {
       wrong << line.file << ":" << line.line << (inPieces ? " (listed as read in pieces)" : "")
             << "\n  source: " << expected << "\n  read:   " << read << "\n";

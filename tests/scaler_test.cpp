@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's picture (hosts/window/scaler.h) in window sizes of every
 // kind: at 4:3, sharp, rows equally tall, and any rectangle drawn again on
 // its own coming out as a whole redraw would make it.

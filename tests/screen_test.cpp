@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display model and the key reads, driven directly.
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Every Hebrew word the course shows, checked with hspell.
 
 The words come from the course text (course/**/*.txt, logical-order UTF-8,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Links: trig_shell
 //
 // A key storm: random keys, alone and in bursts far larger than the PC's

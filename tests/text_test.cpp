@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Links: trig_text
 //
 // The UTF-8 decoder (strict, with the place of each fault), the escaping of

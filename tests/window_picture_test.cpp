@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the window's picture key saves: the user's pictures folder found
 // the way the desktop names it, a name with the date and time, and the
 // picture's scale from the window's size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks a screenshot of the course's window against the headless shot of
 // the same screen, for tests/window_test.sh.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real window under Xvfb: starts trig with no arguments on a display of
 # its own, types at it with real key presses (XTEST), and checks that the
 # window shows what the headless run shows for the same keys, at 4:3 with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Code page 862 as this course uses it: the PC's Hebrew character set.
 //
 // 0 to 31 and 127 are the PC's graphic symbols (16 is ►, 30 ▲, 31 ▼),

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the course for the browser, with Debian's Emscripten:
 #   build-web/site/            index.html trig.js trig.wasm trig.data, for
 #                              any static web server

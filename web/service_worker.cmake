@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes SITE/sw.js from TEMPLATE: the list of the site's FILES (and the
 # site's own address, which is index.html too) and a version that is the
 # digest of all of them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The course's service worker: every file of the site in one cache, so that
 // after one visit the course opens with no network, and can be added to the
 // home screen. The build writes the site's version (a digest of all its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page side of the browser host (web/web_host.cpp).
 //
 // The build puts this file in front of the JavaScript that Emscripten

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The course's window side by side with a reference emulator and with the
 # least a windowed program can do, measured in one loop on one X server of
 # our own (Xvfb), several times over:

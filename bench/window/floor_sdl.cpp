@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The least an SDL2 program with the course's hints can do, for
 // bench/window/compare.sh to measure beside the course: a 640 x 200 picture
 // (a text screen's size) in a streaming texture, scaled to the window (960

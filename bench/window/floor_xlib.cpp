@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The least a windowed program can do, for bench/window/compare.sh to
 // measure beside the course: a plain Xlib window of 960 x 720 showing a
 // few coloured blocks, with a cursor blinking at the course's pace (3.75

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures one windowed program on an X server, as bench/window/compare.sh
 // runs it: starts the program, finds its window, and reports
 //

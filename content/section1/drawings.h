@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page drawings of Section I: what each page draws after its lines.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page table of Section I: for each page, the chapter title it sets,
 // the title card it shows first and the records of the course file it
 // shows. Its page drawings are in drawings.cpp.

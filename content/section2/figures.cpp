@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "content/section2/figures.h"
 
 #include "screen/display_list.h"

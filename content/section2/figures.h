@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The figures that several Section II pages share. Each draws its fixed
 // display list in the text colour in force (3 on every page) and changes
 // neither the colour, the palette nor the window.

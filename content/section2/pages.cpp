@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page table of Section II: for each page, the chapter title it sets,
 // the title card it shows first, the records of the course file it shows,
 // and the highlight boxes of pages 54 to 56. Its page drawings are in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless host: no window and no real waiting. Keys come from a
 // script, time is a virtual millisecond clock that only pauses advance, and
 // the screen is written out as PNG and text shots at every wait.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser's keys: KeyboardEvent names, as the PC keys they stand for.
 //
 // Kept apart from the host itself (which needs Emscripten) so that native

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser host: the course compiled to WebAssembly, in our own page.
 //
 // The course's blocking waits become ASYNCIFY suspensions: a key read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the window's picture key saves its picture, and under what name.
 // Kept apart from SDL so that it can be tested without a window.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen's picture at window size, drawn straight into the window's
 // pixels, one rectangle at a time.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's keys: SDL's names for them, as the PC keys they stand for.
 //
 // What each PC key then does is the PC key rules' business (screen/pc_keys.h);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window host on SDL2.
 //
 // Everything happens inside the three waits (WaitForKey, Pause,

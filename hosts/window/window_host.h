@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window host: the course in a real desktop window, with SDL2.
 //
 // The screen is shown at 4:3 with every source row equally tall, keys

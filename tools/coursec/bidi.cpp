@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Logical to display order with FriBidi.
 #include <fribidi.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The coursec command line.
 #include "text/cp862.h"
 #include "tools/coursec/coursec.h"

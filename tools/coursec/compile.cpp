@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Compiling lines, pages and the whole course: placeholders, placement,
 // encoding and the checks against the page table.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The course-text compiler: page sources in course/ to txt.dat.
 //
 // Each course/sectionN/pageNN.txt holds the running text of one page in

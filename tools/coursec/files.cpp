@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the files coursec is given and writing the one it makes: only
 // regular files are read, only a regular file (or none) is replaced, and
 // every failure says what the system said.

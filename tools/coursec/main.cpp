@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // coursec: compiles the course text sources into txt.dat, previews a page
 // source on the screen's columns, or lists the records of a txt.dat.
 #include <exception>

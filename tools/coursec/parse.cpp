@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a page source: lines, comments and the `ROW [at COL] [ltr] |`
 // prefix of every line of course text.
 #include <charconv>

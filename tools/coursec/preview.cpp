@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The writer's preview: every line on a 40-column ruler, with the cells
 // that the page's drawing fills marked.
 #include <string>

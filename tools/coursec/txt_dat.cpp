@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing and reading txt.dat, whose records are those of
 // format/course_record.h.
 #include <algorithm>

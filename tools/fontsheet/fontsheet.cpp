@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the program's 8 x 8 font as one PNG sheet: 16 x 16 glyphs, each
 // magnified and framed, so that anyone can look the whole font over.
 //   fontsheet OUT.png [SCALE]

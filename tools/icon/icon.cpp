@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the program's icon at every size of the hicolor theme:
 //   trig_icon DIR
 // makes DIR/NxN/apps/trig.png for each size, the layout of an icon theme;

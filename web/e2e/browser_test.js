@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The course in a browser, end to end: Debian's Chromium, driven by
 // playwright-core, types the same keys as a headless-mode run of the native
 // program and must show the same screens, pixel for pixel at native size,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads the PNG files the headless mode writes (indexed colour of 1, 2, 4 or
 // 8 bits, or 8-bit RGB or RGBA; not interlaced) into RGBA bytes, with Node's
 // own zlib.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The browser end-to-end test, run by ctest as browser_e2e:
 #   web/e2e/run.sh NATIVE_BUILD_DIR
 # It needs build-web/site (web/build.sh makes it) and exits with 77, which
