@@ -290,7 +290,7 @@ void WriteToc(std::ostream& out, const Naming& naming, const std::vector<Booklet
     }
     for (size_t i = 0; i < chapters.size(); ++i) {
       const ChapterHeading& c = *chapters[i];
-      const int last = i + 1 < chapters.size() ? chapters[i + 1]->page - 1 : section->lastPage - 1;
+      const int last = i + 1 < chapters.size() ? chapters[i + 1]->page - 1 : LastPage(*section) - 1;
       // The chapter leads to its card where it has one.
       std::string target = "s" + std::to_string(s) + "-p" + TwoDigits(c.page);
       for (const BookletPage& p : pages) {
@@ -316,8 +316,8 @@ void WriteToc(std::ostream& out, const Naming& naming, const std::vector<Booklet
       if (subs) out << "</ol>\n";
       out << "</li>\n";
     }
-    out << "<li><a href=\"#s" << s << "-p" << TwoDigits(section->lastPage) << "\">סיום החלק</a> <span "
-        << "class=\"pages\">(דף " << section->lastPage << ")</span></li>\n</ol>\n";
+    out << "<li><a href=\"#s" << s << "-p" << TwoDigits(LastPage(*section)) << "\">סיום החלק</a> <span "
+        << "class=\"pages\">(דף " << LastPage(*section) << ")</span></li>\n</ol>\n";
   }
   out << "</nav>\n";
 }

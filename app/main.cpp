@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/export.h"
+#include "pages/course.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/png_writer.h"
 #include "screen/host.h"
@@ -90,6 +91,12 @@ int main(int argc, char** argv) {
   std::string textOrder = "display";
   std::string exportDir;
   int scale = 0;
+  std::string course;
+  app.add_option("--course", course,
+                 "The course to show: a course's name (original, the default, or another installed "
+                 "one), or a folder with a compiled course (txt.dat and course.dat), written with a "
+                 "'/' (./mycourse)")
+      ->type_name("NAME|DIR");
   app.add_flag("--fullscreen", fullscreen, "Start in fullscreen (Alt+Enter toggles it)");
   auto* headlessFlag =
       app.add_flag("--headless", headless, "Run without a window, keys from --keys, time virtual");
@@ -140,6 +147,9 @@ int main(int argc, char** argv) {
                  "trig: --scale is for --export and --shots\nTry 'trig --help' for more information.\n");
     return trig::exit_status::kUsage;
   }
+
+  // A name with a '/' is a folder ("./mycourse"), any other a course's name.
+  if (!course.empty()) trig::ChooseCourse(course);
 
   if (exportOpt->count() > 0) {
     trig::ExportOptions options;

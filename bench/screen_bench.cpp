@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "content/sections.h"
+#include "pages/course.h"
 #include "hosts/headless/png_writer.h"
 #include "pages/page_engine.h"
 #include "pages/section.h"
@@ -84,9 +84,9 @@ BENCHMARK(BM_CircleAndArc);
 // course text from txt.dat and the page's figure (page 29: seven labels,
 // four bars and the right triangle; page 82: a table grid of 14 lines).
 void BM_DrawCoursePage(benchmark::State& state) {
-  const trig::Section& section = state.range(0) < 43 ? trig::Section1() : trig::Section2();
+  const trig::Section& section = *trig::LoadCourse().Section(state.range(0) < 43 ? 1 : 2);
   trig::StudyState study(section);
-  study.courseFile.Open();
+  study.courseFile.Open(trig::Course());
   const trig::PageEntry* entry = nullptr;
   for (const auto& e : section.pages)
     if (e.page == state.range(0)) entry = &e;
@@ -99,6 +99,19 @@ void BM_DrawCoursePage(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DrawCoursePage)->Arg(29)->Arg(82);
+
+// Loading the course as the program does: course.dat read and checked at
+// start-up, then txt.dat opened and checked against it when a section opens.
+void BM_LoadCourse(benchmark::State& state) {
+  for (auto _ : state) {
+    trig::ChooseCourse(std::string(trig::kDefaultCourse));
+    const trig::CourseData& course = trig::LoadCourse();
+    trig::StudyState study(*course.Section(1));
+    study.courseFile.Open(course);
+    benchmark::DoNotOptimize(&study);
+  }
+}
+BENCHMARK(BM_LoadCourse);
 
 // A headless shot's PNG, straight from the model (as the headless host
 // writes them) and from its RGB picture: a text screen full of characters in
@@ -115,9 +128,9 @@ void BM_EncodePng(benchmark::State& state) {
       trig::WriteText(std::string(trig::kTextCols - 1, static_cast<char>('A' + row)));
     }
   } else {
-    const trig::Section& section = trig::Section1();
+    const trig::Section& section = *trig::LoadCourse().Section(1);
     trig::StudyState study(section);
-    study.courseFile.Open();
+    study.courseFile.Open(trig::Course());
     for (const auto& e : section.pages) {
       if (e.page != 29) continue;
       study.page = e.page;

@@ -11,7 +11,8 @@
 
 #include "drills/line_editor.h"
 #include "screen/display.h"
-#include "text/cp862.h"
+#include "pages/course.h"
+#include "pages/page_engine.h"
 
 namespace trig {
 
@@ -23,29 +24,11 @@ uint32_t g_questionState = 0;
 
 constexpr int kAnswerLength = 7;
 
-constexpr std::string_view kAnswerField = ">_______<";
-constexpr std::string_view kScoreLabel = ":ןויצ";  // score:
-constexpr std::string_view kBoxTop = "╔════╗";
-constexpr std::string_view kBoxMiddle = "║    ║";
-constexpr std::string_view kBoxBottom = "╚════╝";
-constexpr std::string_view kRight = "ןוכנ";                     // correct
-constexpr std::string_view kWrong = "תועט";                     // error
-constexpr std::string_view kRightAnswerTail = " :הנוכנ הבושת";  // the right answer:
-
-void WriteAt(int column, int row, std::string_view cp862) {
-  GotoCell(column, row);
-  WriteText(cp862);
-}
-
 void VerdictBox(std::string_view word) {
-  WriteAt(3, 18, Cp(kBoxTop));
-  WriteAt(3, 19, Cp(kBoxMiddle));
-  WriteAt(4, 19, Cp(word));
-  WriteAt(3, 20, Cp(kBoxBottom));
+  WritePlaced("drill.box");
+  WritePlaced(word);
 }
 
-// More digits than the seven-character field holds, and few enough that
-// both numbers scaled to the finer of their last places fit in 64 bits.
 constexpr int kMaxDigits = 9;
 
 int64_t PowerOfTen(int n) {
@@ -83,6 +66,7 @@ std::optional<DecimalNumber> ReadDecimal(std::string_view text) {
 
 bool AnswerIsRight(std::string_view typed, std::string_view expected, AnswerRule rule) {
   if (typed == expected) return true;
+  if (rule.textOnly) return false;
   const auto t = ReadDecimal(typed);
   const auto e = ReadDecimal(expected);
   if (!t || !e) return false;
@@ -94,17 +78,19 @@ bool AnswerIsRight(std::string_view typed, std::string_view expected, AnswerRule
   return std::llabs(typedUnits - expectedUnits) <= slack * PowerOfTen(decimals - e->decimals);
 }
 
-int16_t NextQuestionNumber() {
+int16_t NextQuestionNumber(int bankSize) {
   g_questionState = g_questionState * 134775813u + 1u;  // modulo 2^32 by unsigned wrap
-  return static_cast<int16_t>((g_questionState >> 16) % 11 + 1);
+  const uint32_t size = bankSize < 1 ? 1u : static_cast<uint32_t>(std::min(bankSize, 32767));
+  return static_cast<int16_t>((g_questionState >> 16) % size + 1);
 }
 
 void ResetQuestionSequence() { g_questionState = 0; }
 
-void PickQuestion(StudyState& state) { state.questionNo = NextQuestionNumber(); }
+void PickQuestion(StudyState& state, int bankSize) { state.questionNo = NextQuestionNumber(bankSize); }
 
 void AskAnswer(StudyState& state) {
-  WriteAt(state.fieldCol, state.fieldRow, kAnswerField);
+  GotoCell(state.fieldCol, state.fieldRow);
+  WriteText(Course().Text("drill.field").text);
   GotoCell(state.fieldCol + 1, state.fieldRow);
   EditBuffer = RepeatChar(' ', kAnswerLength);
   // Any end key but 'M': the operators are typed as ordinary characters, so
@@ -119,31 +105,43 @@ void AskAnswer(StudyState& state) {
 }
 
 void CheckAnswer(StudyState& state, AnswerRule rule) {
-  WriteAt(6, 22, Cp(kScoreLabel));
+  const CourseData& course = Course();
+  WritePlaced("drill.score-label");
   ++state.attemptCount;
+  const PlacedText& answer = course.Text("drill.answer");
   if (AnswerIsRight(state.typedAnswer, state.expectedAnswer, rule)) {
     ++state.correctCount;
-    VerdictBox(kRight);
-    WriteAt(20, 22, RepeatChar(' ', 18));
+    VerdictBox("drill.right");
+    GotoCell(answer.column, answer.row);
+    WriteText(RepeatChar(' ', 18));
   } else {
-    VerdictBox(kWrong);
-    GotoCell(20, 22);
-    WriteText(state.expectedAnswer);
-    WriteText(Cp(kRightAnswerTail));
+    VerdictBox("drill.wrong");
+    // The right answer and the words that name it, in the course's reading
+    // order: the words read first, so they stand on the reading side.
+    GotoCell(answer.column, answer.row);
+    const std::string& words = course.Text("drill.right-answer").text;
+    if (course.rightToLeft) {
+      WriteText(state.expectedAnswer);
+      WriteText(words);
+    } else {
+      WriteText(words);
+      WriteText(state.expectedAnswer);
+    }
   }
   // Divide first, then scale: the order the score has always been worked
   // out in, which decides how a product such as 2/3 * 100 truncates.
   state.scoreRatio = static_cast<double>(state.correctCount) / state.attemptCount;
   state.scoreRatio *= 100;
   state.scorePercent = static_cast<int16_t>(state.scoreRatio);
-  WriteAt(3, 22, "   ");
-  GotoCell(3, 22);
+  WritePlaced("drill.score");
+  GotoPlaced("drill.score");
   WriteNumber(state.scorePercent);
 }
 
 void DrillStep(StudyState& state, AnswerRule rule) {
-  state.fieldCol = 20;
-  state.fieldRow = 19;
+  const PlacedText& field = Course().Text("drill.field");
+  state.fieldCol = field.column;
+  state.fieldRow = field.row;
   AskAnswer(state);
   CheckAnswer(state, rule);
 }

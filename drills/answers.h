@@ -17,15 +17,15 @@ namespace trig {
 // state is 0 when the program starts and is never seeded from the clock, so
 // every run asks the same questions in the same order: 1, 11, 11, 11, 1, 7,
 // 8, 11, 9, 1, 7, 9, ... over all drill pages of both sections.
-int16_t NextQuestionNumber();
+int16_t NextQuestionNumber(int bankSize = 11);
 // Puts the sequence back to its start-of-program state; for tests and for
 // the walk through the course that the booklet is made from (the program
 // itself never resets it).
 void ResetQuestionSequence();
 
-// Sets state.questionNo to the next number of the sequence, 1 to 11.
-void PickQuestion(StudyState& state);
-// Shows the field ">_______<" at (fieldCol, fieldRow), edits seven blanks in
+// Sets state.questionNo to the next number of the sequence, 1 to bankSize.
+void PickQuestion(StudyState& state, int bankSize);
+// Shows the course's answer field (">_______<") at (fieldCol, fieldRow), edits seven blanks in
 // the line editor and stores the text, trailing blanks removed (one blank
 // stays of an untouched field), in typedAnswer.
 void AskAnswer(StudyState& state);
@@ -48,7 +48,7 @@ bool AnswerIsRight(std::string_view typed, std::string_view expected, AnswerRule
 // Judges typedAnswer against expectedAnswer by the page's rule, counts it,
 // and writes the verdict box, the right answer when wrong, and the score.
 void CheckAnswer(StudyState& state, AnswerRule rule);
-// The answer field at (20, 19), then AskAnswer and CheckAnswer.
+// The answer field at the course's cell for it, then AskAnswer and CheckAnswer.
 void DrillStep(StudyState& state, AnswerRule rule);
 
 }  // namespace trig

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The drill pages: questions drawn from a bank of eleven, answered in the
-// line editor, judged, and scored over the whole visit of the section.
+// The drill page flow: a drill page of the course (its bank, its rule, its
+// figure) run from its title word to the navigation key.
 #pragma once
 
-#include "drills/drill.h"
+#include "pages/section.h"
 #include "pages/study_state.h"
 
 namespace trig {
 
-// Runs a drill page (23, 31, 57, 67, 76 or 83) from its data, ending in
-// AwaitPageKey like every page.
-void DrillPage(StudyState& state, const DrillPageData& data);
+void DrillPage(StudyState& state, const PageEntry& entry);
+// The page script of a drill page, which the shell hands to the page loop.
+void RunDrillPage(StudyState& state, const PageEntry& entry);
 
 }  // namespace trig

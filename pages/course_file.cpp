@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pages/course_file.h"
 
+#include "format/course_data.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "format/record_ranges.h"
+#include "pages/course.h"
+#include "pages/file_places.h"
 #include "text/cp862.h"
 
 #ifndef TRIG_DATA_DIR
@@ -30,7 +33,16 @@ namespace trig {
 
 namespace {
 
-constexpr const char* kFileName = "txt.dat";
+// Every record that some page of the course shows.
+template <typename F>
+void ForEachShownRecord(const CourseData& course, F&& f) {
+  for (const SectionData& section : course.sections) {
+    for (const PageData& page : section.pages) {
+      if (page.kind != PageData::Kind::kText) continue;
+      for (int n = page.firstRecord; n <= page.lastRecord; ++n) f(n);
+    }
+  }
+}
 
 std::string ExecutableDir() {
 #ifdef __linux__
@@ -47,16 +59,6 @@ std::string ExecutableDir() {
 
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
-// What a file that is not a regular one is, for the message.
-std::string FileType(mode_t mode) {
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
-}
-
 // Reads up to `size` bytes at `offset`, as many as the file has there;
 // -1 (errno set) on a read error.
 ssize_t ReadAt(int fd, unsigned char* bytes, size_t size, off_t offset) {
@@ -71,32 +73,27 @@ ssize_t ReadAt(int fd, unsigned char* bytes, size_t size, off_t offset) {
   return static_cast<ssize_t>(done);
 }
 
-// Every record that some page shows, in both sections.
-template <typename F>
-void ForEachShownRecord(F&& f) {
-  for (std::span<const RecordRange> ranges :
-       {std::span<const RecordRange>(kSection1Ranges), std::span<const RecordRange>(kSection2Ranges)}) {
-    for (const RecordRange& r : ranges) {
-      for (int n = r.first; n <= r.last; ++n) f(n);
-    }
-  }
-}
+}  // namespace
 
-// The places Open looks in, in order: the current folder, the program's
-// folder (a build tree), the installed tree the program sits in, and the
-// folder fixed when the program was built.
-std::vector<std::string> SearchPaths() {
-  std::vector<std::string> paths = {kFileName};
+std::vector<std::string> DataFolders() {
+  std::vector<std::string> folders = {""};
   const std::string exeDir = ExecutableDir();
   if (!exeDir.empty()) {
-    paths.push_back(exeDir + "/" + kFileName);
-    paths.push_back(exeDir + "/" + TRIG_DATA_DIR_FROM_BIN + "/" + kFileName);
+    folders.push_back(exeDir);
+    folders.push_back(exeDir + "/" + TRIG_DATA_DIR_FROM_BIN);
   }
-  paths.push_back(std::string(TRIG_DATA_DIR) + "/" + kFileName);
-  return paths;
+  folders.push_back(TRIG_DATA_DIR);
+  return folders;
 }
 
-}  // namespace
+std::string DescribeFileKind(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
 
 std::string CourseFileError::English() const {
   const std::string file = cp862::EscapeControls(path);
@@ -104,7 +101,10 @@ std::string CourseFileError::English() const {
     case Kind::kMissing: {
       std::string places;
       for (const std::string& p : looked) places += (places.empty() ? "" : ", ") + cp862::EscapeControls(p);
-      return "the course text file txt.dat was not found (looked in: " + places + ")";
+      const size_t slash = path.rfind('/');
+      const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+      return (name == "course.dat" ? "the compiled course course.dat" : "the course text file " + name) +
+             " was not found (looked in: " + places + ")";
     }
     case Kind::kUnreadable:
       return file + ": cannot be read: " + reason;
@@ -112,8 +112,12 @@ std::string CourseFileError::English() const {
       return file + ": is " + reason + ", not a regular file";
     case Kind::kTooShort:
       if (record >= 0) return file + ": record " + std::to_string(record) + " is past the end of the file";
-      return file + ": too short: " + std::to_string(value) + " bytes, the pages need " +
-             std::to_string(kCourseFileBytes);
+      return file + ": too short: " + std::to_string(value) + " bytes, the pages need " + std::to_string(needed);
+    case Kind::kBadCourse:
+      return file + ": cannot be used: " + reason;
+    case Kind::kMismatch:
+      return file + ": does not match the compiled course (" + reason +
+             "): compile the course again so that the two files come from one build";
     case Kind::kBadLength:
       return file + ": record " + std::to_string(record) + " has a text length of " + std::to_string(value) +
              " (at most " + std::to_string(kRecordTextLength) + ")";
@@ -136,22 +140,22 @@ CourseFile::Descriptor::~Descriptor() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void CourseFile::Open() {
-  const std::vector<std::string> paths = SearchPaths();
+void CourseFile::Open(const CourseData& course) {
+  const std::vector<std::string> paths = CourseSearchPaths("txt.dat");
   for (const std::string& p : paths) {
     if (Exists(p)) {
-      OpenPath(p);
+      OpenPath(p, course);
       return;
     }
   }
   throw CourseFileError{CourseFileError::Kind::kMissing, paths.front(), -1, 0, "", paths};
 }
 
-void CourseFile::OpenPath(const std::string& path) {
+void CourseFile::OpenPath(const std::string& path, const CourseData& course) {
   file_ = Descriptor();
   path_ = path;
   try {
-    OpenChecked(path);
+    OpenChecked(path, course);
   } catch (const std::bad_alloc&) {
     file_ = Descriptor();
     throw CourseFileError{CourseFileError::Kind::kUnreadable, path, -1, 0, "out of memory"};
@@ -161,7 +165,7 @@ void CourseFile::OpenPath(const std::string& path) {
   }
 }
 
-void CourseFile::OpenChecked(const std::string& path) {
+void CourseFile::OpenChecked(const std::string& path, const CourseData& course) {
   using Kind = CourseFileError::Kind;
   // What the path is, before anything opens it: opening a FIFO would wait
   // for a writer, and a device could give bytes without end.
@@ -171,26 +175,31 @@ void CourseFile::OpenChecked(const std::string& path) {
     throw CourseFileError{
         error == ENOENT ? Kind::kMissing : Kind::kUnreadable, path, -1, 0, std::strerror(error), {path}};
   }
-  if (!S_ISREG(st.st_mode)) throw CourseFileError{Kind::kNotAFile, path, -1, 0, FileType(st.st_mode)};
+  if (!S_ISREG(st.st_mode)) throw CourseFileError{Kind::kNotAFile, path, -1, 0, DescribeFileKind(st.st_mode)};
   // Non-blocking, and checked again once open, in case the path was
   // changed into something else meanwhile.
   file_ = Descriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file_.get() < 0 || ::fstat(file_.get(), &st) != 0) {
     throw CourseFileError{Kind::kUnreadable, path, -1, 0, std::strerror(errno)};
   }
-  if (!S_ISREG(st.st_mode)) throw CourseFileError{Kind::kNotAFile, path, -1, 0, FileType(st.st_mode)};
+  if (!S_ISREG(st.st_mode)) throw CourseFileError{Kind::kNotAFile, path, -1, 0, DescribeFileKind(st.st_mode)};
 
   // Check, once, everything the pages will read, so that a damaged file is
   // reported before any page is drawn rather than half-way through one.
   // Only the course's records are read, however long the file is.
-  std::vector<unsigned char> bytes(kCourseFileBytes);
+  const size_t needed = static_cast<size_t>(course.recordCount) * kCourseRecordSize;
+  // One byte more than the course's records tells a longer file from one
+  // of the right length.
+  std::vector<unsigned char> bytes(needed + 1);
   const ssize_t got = ReadAt(file_.get(), bytes.data(), bytes.size(), 0);
   if (got < 0) throw CourseFileError{Kind::kUnreadable, path, -1, 0, std::strerror(errno)};
-  if (static_cast<size_t>(got) < kCourseFileBytes) {
-    throw CourseFileError{Kind::kTooShort, path, -1, static_cast<int>(got)};
+  if (static_cast<size_t>(got) < needed) {
+    CourseFileError e{Kind::kTooShort, path, -1, static_cast<int>(got)};
+    e.needed = static_cast<int>(needed);
+    throw e;
   }
   std::optional<CourseFileError> bad;
-  ForEachShownRecord([&](int n) {
+  ForEachShownRecord(course, [&](int n) {
     if (bad) return;
     const CourseLine line = DecodeRecord(bytes.data() + static_cast<size_t>(n) * kCourseRecordSize);
     switch (CheckRecord(line)) {
@@ -205,6 +214,16 @@ void CourseFile::OpenChecked(const std::string& path) {
     }
   });
   if (bad) throw *bad;
+  // Sound records, but are they the ones this course was compiled with?
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), static_cast<size_t>(got));
+  if (static_cast<size_t>(got) != course.txtDatSize || Crc32(text) != course.txtDatCrc) {
+    throw CourseFileError{Kind::kMismatch, path, -1, 0,
+                          static_cast<size_t>(got) != course.txtDatSize
+                              ? "it has " + std::string(static_cast<size_t>(got) > needed ? "more than " : "") +
+                                    std::to_string(got > 0 ? std::min<size_t>(static_cast<size_t>(got), needed) : 0) +
+                                    " bytes, the course was compiled with " + std::to_string(course.txtDatSize)
+                              : "its records differ from those the course was compiled with"};
+  }
 }
 
 CourseLine CourseFile::Read(int n) {

@@ -12,15 +12,29 @@
 #include "format/course_record.h"
 
 namespace trig {
+struct CourseData;
+}
+
+namespace trig {
 
 // Why a course file cannot be used: what, where, and for the student.
 struct CourseFileError {
-  enum class Kind { kMissing, kUnreadable, kNotAFile, kTooShort, kBadLength, kBadRow } kind;
+  enum class Kind {
+    kMissing,
+    kUnreadable,
+    kNotAFile,
+    kTooShort,
+    kBadLength,
+    kBadRow,
+    kBadCourse,  // course.dat damaged, of another version, or not one
+    kMismatch,   // txt.dat sound but not the one course.dat was compiled with
+  } kind;
   std::string path;                      // the file (kMissing: the first place looked in)
   int record = -1;                       // the bad record, if any
   int value = 0;                         // the bad length or row, or the bytes the file has
   std::string reason = {};               // kUnreadable: the system's reason; kNotAFile: what it is
   std::vector<std::string> looked = {};  // kMissing: every place looked in, in order
+  int needed = 0;                        // kTooShort: the bytes the course's records take
   std::string English() const;           // one line for stderr, control characters escaped
 };
 
@@ -32,15 +46,15 @@ class CourseFile {
   CourseFile(CourseFile&&) = default;
   CourseFile& operator=(CourseFile&&) = default;
 
-  // Opens "txt.dat", looking in the current directory first, then next to
-  // the program, then in the installed data directory, and checks every
-  // record that a page shows. Throws CourseFileError.
-  void Open();
+  // Opens the chosen course's "txt.dat", looking where CourseSearchPaths
+  // says, checks every record that a page of `course` shows and that the
+  // file is the one `course` was compiled with. Throws CourseFileError.
+  void Open(const CourseData& course);
   // Opens one given file and checks it. Only a regular file is opened (a
   // FIFO, a device or a directory is refused without waiting on it), and
   // only the bytes of the course's records are read. Throws CourseFileError,
   // for running out of memory too.
-  void OpenPath(const std::string& path);
+  void OpenPath(const std::string& path, const CourseData& course);
 
   // Reads record n from the file, as it is now. Throws CourseFileError if
   // the file cannot give it (kTooShort with the record when it lies past
@@ -62,7 +76,7 @@ class CourseFile {
     int fd_ = -1;
   };
 
-  void OpenChecked(const std::string& path);
+  void OpenChecked(const std::string& path, const CourseData& course);
 
   Descriptor file_;
   std::string path_;

@@ -7,6 +7,8 @@
 
 #include <string_view>
 
+#include "pages/closing_page.h"
+#include "pages/course.h"
 #include "pages/section.h"
 #include "screen/display.h"
 #include "text/cp862.h"
@@ -27,19 +29,17 @@ constexpr FrameLine kFrame[] = {
     {false, 315}, {true, 5},  {true, 23},   {true, 186}, {false, 5},   {false, 314},
 };
 
-constexpr std::string_view kChapterLabel = ":קרפ";
-constexpr std::string_view kPageLabel = ":ףד";
-constexpr std::string_view kNavigation = ":האיציל 0 ,םדוקה ףדל 1 ,ךשמהל ENTER";
+PageScript g_drillPageScript = nullptr;
 
 const PageEntry* FindPage(const Section& section, int page) {
-  for (const PageEntry& e : section.pages) {
-    if (e.page == page) return &e;
-  }
-  return nullptr;
+  // The list is in page order with no gaps, so the page is at its offset.
+  const int at = page - FirstPage(section);
+  if (at < 0 || at >= static_cast<int>(section.pages.size())) return nullptr;
+  return &section.pages[static_cast<size_t>(at)];
 }
 
 void ShowHighlightedRecords(StudyState& state, const PageEntry& entry) {
-  const HighlightBoxes& boxes = *entry.highlight;
+  const BoxesData& boxes = entry.boxes;
   const int16_t first = entry.firstRecord;
   ShowCourseLine(state, first);
   for (int k = 1; k <= 4; ++k) {
@@ -70,27 +70,70 @@ void DrawPageFrame() {
   }
 }
 
+void SetDrillPageScript(PageScript script) { g_drillPageScript = script; }
+
+void WritePlaced(const PlacedText& text) {
+  GotoCell(text.column, text.row);
+  WriteText(text.text);
+}
+
+void WritePlaced(std::string_view key) {
+  for (const PlacedText& text : Course().Texts(key)) WritePlaced(text);
+}
+
+void GotoPlaced(std::string_view key) {
+  const PlacedText& at = Course().Text(key);
+  GotoCell(at.column, at.row);
+}
+
+void DrawSteps(const std::vector<DrawStep>& steps) {
+  const CourseData& course = Course();
+  for (const DrawStep& s : steps) {
+    switch (s.kind) {
+      case DrawStep::Kind::kLine:
+        DrawLine(s.a, s.b, s.c, s.d, s.e);
+        break;
+      case DrawStep::Kind::kCircle:
+        DrawCircle(s.a, s.b, s.c, s.d);
+        break;
+      case DrawStep::Kind::kArc:
+        DrawArc(s.a, s.b, s.c, s.d, s.e);
+        break;
+      case DrawStep::Kind::kLabel:
+        GotoCell(s.a, s.b);
+        WriteText(s.text);
+        break;
+      case DrawStep::Kind::kTextColour:
+        SetTextColour(static_cast<uint8_t>(s.a));
+        break;
+      case DrawStep::Kind::kFigure:
+        // The course was checked on loading: a figure names only earlier
+        // ones, so this ends.
+        if (s.a >= 0 && static_cast<size_t>(s.a) < course.figures.size())
+          DrawSteps(course.figures[static_cast<size_t>(s.a)].steps);
+        break;
+    }
+  }
+}
+
 void BeginPage(StudyState& state) {
   EnterGraphics();
   SetPalette(2);
   DrawPageFrame();
   SetTextColour(3);
-  GotoCell(28, 2);
-  WriteText(Cp(kChapterLabel));
-  GotoCell(36, 2);
-  WriteText(Cp(kPageLabel));
-  GotoCell(2, 2);
+  WritePlaced("page.chapter");
+  WritePlaced("page.page");
+  GotoPlaced("page.title");
   WriteText(state.chapterTitle);
-  GotoCell(34, 2);
+  GotoPlaced("page.number");
   WriteNumber(state.page);
 }
 
 void AwaitPageKey(StudyState& state) {
   SetTextColour(2);
-  GotoCell(3, 23);
-  WriteText(Cp(kNavigation));
+  WritePlaced("page.nav");
   SetTextColour(3);
-  GotoCell(2, 23);
+  GotoPlaced("page.cursor");
   state.menuKey = ReadMenuKey();
   if (state.menuKey == '1') {
     --state.page;
@@ -114,8 +157,13 @@ void ShowCourseLine(StudyState& state, int16_t record) {
   WriteText(std::string_view(state.lineBuffer.text.data(), state.lineBuffer.length));
 }
 
+void SetPageTitle(StudyState& state, const PageEntry& entry) {
+  if (entry.titleChapter == 0) return;
+  if (const ChapterData* chapter = Course().Chapter(entry.titleChapter)) state.chapterTitle = chapter->title;
+}
+
 void RunTextPage(StudyState& state, const PageEntry& entry) {
-  if (!entry.title.empty()) state.chapterTitle = Cp(entry.title);
+  SetPageTitle(state, entry);
   if (entry.card != 0) ShowChapterCard(entry.card);
   BeginPage(state);
   ShowPageLines(state, entry);
@@ -124,7 +172,7 @@ void RunTextPage(StudyState& state, const PageEntry& entry) {
 }
 
 void ShowPageLines(StudyState& state, const PageEntry& entry) {
-  if (entry.highlight != nullptr) {
+  if (entry.hasBoxes) {
     ShowHighlightedRecords(state, entry);
     return;
   }
@@ -133,17 +181,32 @@ void ShowPageLines(StudyState& state, const PageEntry& entry) {
 
 void DrawPageDrawing(StudyState& state, const PageEntry& entry) {
   // The highlighted pages have no drawing: their marks are their boxes.
-  if (entry.highlight == nullptr && state.section->pageDrawing != nullptr)
-    state.section->pageDrawing(entry.page);
+  (void)state;
+  if (!entry.hasBoxes) DrawSteps(entry.drawing);
+}
+
+void RunPage(StudyState& state, const PageEntry& entry) {
+  switch (entry.kind) {
+    case PageData::Kind::kText:
+      RunTextPage(state, entry);
+      break;
+    case PageData::Kind::kClosing:
+      ClosingPage(state, entry);
+      break;
+    case PageData::Kind::kDrill:
+      if (g_drillPageScript != nullptr) {
+        g_drillPageScript(state, entry);
+      } else {
+        BeginPage(state);
+        AwaitPageKey(state);
+      }
+      break;
+  }
 }
 
 void RunPages(StudyState& state) {
   const Section& section = *state.section;
-  while (state.page >= section.firstPage && state.page <= section.lastPage) {
-    const PageEntry* entry = FindPage(section, state.page);
-    if (entry == nullptr) return;  // every page of the range has an entry
-    entry->run(state, *entry);
-  }
+  while (const PageEntry* entry = FindPage(section, state.page)) RunPage(state, *entry);
 }
 
 }  // namespace trig

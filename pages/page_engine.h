@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "pages/section.h"
 #include "pages/study_state.h"
@@ -18,6 +20,8 @@ void DrawPageFrame();
 void AwaitPageKey(StudyState& state);
 // Blanks columns 2 to 39 of the rows from state.fieldCol to 23.
 void ClearRows(StudyState& state);
+// Runs the script of one page by its kind.
+void RunPage(StudyState& state, const PageEntry& entry);
 // Runs page scripts while state.page lies in the section's range.
 void RunPages(StudyState& state);
 // The script of a text page: its chapter title and card, the page, its lines
@@ -29,11 +33,22 @@ void RunTextPage(StudyState& state, const PageEntry& entry);
 void ShowPageLines(StudyState& state, const PageEntry& entry);
 void DrawPageDrawing(StudyState& state, const PageEntry& entry);
 
+// The course's screen text `key` (every line of it) or one placed text,
+// written at its cell in the text colour in force; the cursor to the cell
+// of `key`.
+void WritePlaced(std::string_view key);
+void WritePlaced(const PlacedText& text);
+void GotoPlaced(std::string_view key);
+// Draws a figure's or a page's steps in order.
+void DrawSteps(const std::vector<DrawStep>& steps);
+// Sets the chapter title that `entry` names, if it names one.
+void SetPageTitle(StudyState& state, const PageEntry& entry);
+
 // Reads record n of the section's course file into its line buffer and
 // writes its text at column 2 of the record's row.
 void ShowCourseLine(StudyState& state, int16_t record);
 
-// The title card of chapter 1 to 8, shown for 2750 ms.
+// The title card of a chapter of the course, shown for 2750 ms.
 void ShowChapterCard(int chapter);
 void DrawCardFrame();
 

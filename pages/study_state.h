@@ -16,7 +16,7 @@
 
 namespace trig {
 
-struct Section;
+struct SectionData;
 
 // A string that holds at most N characters: assigning a longer value keeps
 // its first N characters.
@@ -44,7 +44,7 @@ class BoundedString {
 };
 
 struct StudyState {
-  explicit StudyState(const Section& s) : section(&s) {}
+  explicit StudyState(const SectionData& s) : section(&s) {}
 
   BoundedString<25> chapterTitle;
   BoundedString<7> expectedAnswer;
@@ -62,8 +62,8 @@ struct StudyState {
   CourseLine lineBuffer{};
   CourseFile courseFile;
 
-  // The section's data: its page range, page table, titles and index.
-  const Section* section;
+  // The section's data: its page list, titles and index.
+  const SectionData* section;
 };
 
 }  // namespace trig

@@ -5,55 +5,44 @@
 
 #include "shell/chapter_index.h"
 
-#include <string_view>
-
 #include "screen/display.h"
-#include "text/cp862.h"
+#include "pages/course.h"
+#include "pages/page_engine.h"
 
 namespace trig {
 
 namespace {
-
-// clang-format off
-constexpr std::string_view kIndexHeader =
-    "  ףד                        קרפ םש       קרפ-תת   קרפ `סמ ";
-constexpr std::string_view kIndexAsk = " הריחבל קרפה רפסמ תא  :שקה";
-constexpr std::string_view kIndexLeave = "           האיציל 99";
-constexpr std::string_view kNoSuchChapter = "בוש הסנ ...יביבח הזכ קרפ ןיא";
-// clang-format on
 
 constexpr int16_t kLeaveIndex = 99;
 
 }  // namespace
 
 void ChapterIndexMenu(StudyState& state) {
-  const ChapterIndexData& index = *state.section->index;
+  const Section& section = *state.section;
   DrawMenuFrame();
-  GotoCell(28, 2);
   SetTextBackground(7);
   SetTextColour(0);
-  WriteText(Cp(index.title));
-  GotoCell(14, 5);
-  WriteText(Cp(kIndexHeader));
-  for (int i = 0; i < 12; ++i) {
-    GotoCell(14, 7 + i);
-    WriteText(Cp(index.lines[i]));
+  WritePlaced(section.indexTitle);
+  WritePlaced("index.header");
+  const PlacedText& first = Course().Text("index.lines");
+  int row = first.row;
+  for (const IndexLine& line : section.index) {
+    GotoCell(first.column, row++);
+    WriteText(line.text);
   }
   SetTextBackground(0);
   SetTextColour(7);
-  GotoCell(4, 21);
-  WriteText(Cp(kIndexAsk));
-  GotoCell(4, 22);
-  WriteText(Cp(kIndexLeave));
+  WritePlaced("index.ask");
+  WritePlaced("index.leave");
   for (;;) {
-    GotoCell(2, 23);
+    GotoPlaced("index.cursor");
     WriteText("  ");
-    GotoCell(2, 23);
-    // A text that is not a whole number names no chapter: 0 is in no map.
+    GotoPlaced("index.cursor");
+    // A text that is not a whole number names no chapter: 0 leads nowhere.
     state.chapterChoice = ReadNumber().value_or(0);
-    for (const ChapterIndexEntry& e : index.map) {
-      if (e.number == state.chapterChoice) {
-        state.page = e.page;
+    for (const IndexLine& line : section.index) {
+      if (line.number != 0 && line.number == state.chapterChoice) {
+        state.page = line.page;
         return;
       }
     }
@@ -62,11 +51,11 @@ void ChapterIndexMenu(StudyState& state) {
       state.menuKey = '0';
       return;
     }
-    GotoCell(35, 20);
+    GotoPlaced("index.no-such");
     Tone(990);
     Pause(100);
     Silence();
-    WriteText(Cp(kNoSuchChapter));
+    WriteText(Course().Text("index.no-such").text);
   }
 }
 

@@ -4,7 +4,8 @@
 #include <cctype>
 #include <string_view>
 
-#include "content/sections.h"
+#include "drills/drill_pages.h"
+#include "pages/course.h"
 #include "drills/answers.h"
 #include "pages/closing_page.h"
 #include "pages/page_engine.h"
@@ -39,8 +40,14 @@ class WalkHost : public Host {
 };
 
 CourseScreen::Kind KindOf(const PageEntry& entry) {
-  if (entry.run == RunTextPage) return CourseScreen::Kind::kText;
-  if (entry.run == ClosingPage) return CourseScreen::Kind::kClosing;
+  switch (entry.kind) {
+    case PageData::Kind::kText:
+      return CourseScreen::Kind::kText;
+    case PageData::Kind::kClosing:
+      return CourseScreen::Kind::kClosing;
+    case PageData::Kind::kDrill:
+      break;
+  }
   return CourseScreen::Kind::kDrill;
 }
 
@@ -94,7 +101,11 @@ bool ParseIndexLine(std::string_view line, ChapterHeading& heading) {
 
 }  // namespace
 
-std::vector<const Section*> CourseSections() { return {&Section1(), &Section2()}; }
+std::vector<const Section*> CourseSections() {
+  std::vector<const Section*> sections;
+  for (const SectionData& s : LoadCourse().sections) sections.push_back(&s);
+  return sections;
+}
 
 int CourseScreenCount() {
   int n = 0;
@@ -107,10 +118,15 @@ int CourseScreenCount() {
 std::vector<ChapterHeading> CourseChapters() {
   std::vector<ChapterHeading> chapters;
   for (const Section* section : CourseSections()) {
-    for (std::string_view line : section->index->lines) {
+    for (const IndexLine& line : section->index) {
       ChapterHeading heading;
       heading.section = section->number;
-      if (ParseIndexLine(line, heading)) chapters.push_back(std::move(heading));
+      if (line.number == 0 || !ParseIndexLine(cp862::ToUtf8(line.text), heading)) continue;
+      // The index's own numbers, not those read back from its picture.
+      heading.number = line.number;
+      heading.page = line.page;
+      heading.parent = line.number >= 10 ? line.number / 10 : 0;
+      chapters.push_back(std::move(heading));
     }
   }
   return chapters;
@@ -152,7 +168,7 @@ bool WalkCourse(const std::function<bool(const CourseScreen&)>& visit) {
   ScopedHost scoped(host);
   for (const Section* section : CourseSections()) {
     StudyState state(*section);
-    state.courseFile.Open();
+    state.courseFile.Open(Course());
     ResetScreen();
     ClearKeys();
     SetPalette(2);
@@ -176,7 +192,7 @@ bool WalkCourse(const std::function<bool(const CourseScreen&)>& visit) {
       }
       state.page = entry.page;
       try {
-        entry.run(state, entry);
+        RunPage(state, entry);
       } catch (const PageShown&) {
       }
       ClearKeys();

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "content/sections.h"
+#include "pages/course.h"
 #include "pages/page_engine.h"
 #include "pages/section.h"
 #include "pages/study_state.h"
@@ -22,41 +22,6 @@
 namespace trig {
 
 namespace {
-
-// clang-format off
-constexpr std::string_view kMenuFrame[] = {
-    "╔══════════════════════════════════════════════════════════════════════════════╗",
-    "║                                                                              ║",
-    "╠══════════════════════════════════════════════════════════════════════════════╣",
-};
-constexpr std::string_view kMenuFrameSide =
-    "║                                                                              ║";
-constexpr std::string_view kMenuFrameBottom =
-    "╚══════════════════════════════════════════════════════════════════════════════╝";
-
-constexpr std::string_view kTitleBox[] = {
-    "╔═════════════════════╗",
-    "║ י ש א ר   ט י ר פ ת ║",
-    "╚═════════════════════╝",
-};
-
-constexpr std::string_view kMenuBox[] = {
-    "╔══════════════════╗",
-    "║                  ║",
-    "║   ףיצר דומיל - 1 ║",
-    "║                  ║",
-    "║  םיקרפ תריחב - 2 ║",
-    "║                  ║",
-    "╠══════════════════╣",
-    "║                  ║",
-    "║        האיצי - 9 ║",
-    "║                  ║",
-    "╚══════════════════╝",
-};
-// clang-format on
-
-constexpr std::string_view kChoicePrompt = " :ךתריחב שקה";
-constexpr std::string_view kPageNumberPrompt = "    :ףד רפסמ שקה";
 
 // Reverses a line of Hebrew written in reading order into display order
 // (the course's own messages have no numbers or Latin in their Hebrew).
@@ -96,7 +61,7 @@ std::string ShownPath(std::string_view path, size_t width) {
          CpLeftToRight(path.substr(starts[starts.size() - tail]));
 }
 
-void ShowCourseFileError(const CourseFileError& e) {
+void ShowCourseFileError(const CourseFileError& e, bool atStart) {
   using Kind = CourseFileError::Kind;
   std::fprintf(stderr, "trig: %s\n", e.English().c_str());
   EnterTextMode();
@@ -120,9 +85,15 @@ void ShowCourseFileError(const CourseFileError& e) {
     case Kind::kBadRow:
       problem = "קובץ הלימוד פגום: אחת השורות מציינת שורת מסך שגויה.";
       break;
+    case Kind::kBadCourse:
+      problem = "קובץ הקורס המהודר פגום, או שהוא של גרסה אחרת של התוכנית.";
+      break;
+    case Kind::kMismatch:
+      problem = "קובץ הלימוד אינו מתאים לקובץ הקורס: יש להדר את הקורס מחדש.";
+      break;
   }
   const std::string lines[] = {
-      HebrewLine("לא ניתן לפתוח את הסעיף."),
+      HebrewLine(atStart ? "לא ניתן לפתוח את הקורס." : "לא ניתן לפתוח את הסעיף."),
       HebrewLine(problem),
       HebrewLine(e.kind == Kind::kMissing ? "חיפשתי את הקובץ במקומות האלה:" : "הקובץ:"),
   };
@@ -143,7 +114,7 @@ void ShowCourseFileError(const CourseFileError& e) {
   std::string detail;
   if (e.kind == Kind::kNotAFile) {
     detail = e.reason + ", not a regular file";
-  } else if (e.kind == Kind::kUnreadable) {
+  } else if (e.kind == Kind::kUnreadable || e.kind == Kind::kBadCourse || e.kind == Kind::kMismatch) {
     detail = e.reason;
   } else if (e.record >= 0 && e.kind == Kind::kTooShort) {
     detail = "record " + std::to_string(e.record) + " is past the end of the file";
@@ -153,9 +124,10 @@ void ShowCourseFileError(const CourseFileError& e) {
   }
   if (!detail.empty()) {
     GotoCell(4, row++);
-    WriteText(Cp(detail).substr(0, kDetailWidth));
+    WriteText(CpLeftToRight(cp862::EscapeControls(detail)).substr(0, kDetailWidth));
   }
-  const std::string back = HebrewLine("הקש על מקש כלשהו כדי לחזור לתפריט הראשי.");
+  const std::string back = HebrewLine(atStart ? "הקש על מקש כלשהו כדי לצאת."
+                                              : "הקש על מקש כלשהו כדי לחזור לתפריט הראשי.");
   GotoCell(static_cast<int>(78 - back.size()), 22);
   WriteText(back);
   GotoCell(4, 22);
@@ -172,27 +144,19 @@ void SectionMenuPass(StudyState& state) {
   state.chapterTitle = std::string(12, ' ');
   SetTextBackground(7);
   SetTextColour(0);
-  for (int i = 0; i < 3; ++i) {
-    GotoCell(30, 5 + i);
-    WriteText(Cp(kTitleBox[i]));
-  }
+  WritePlaced("section.title-box");
   SetTextBackground(0);
   SetTextColour(7);
-  GotoCell(2, 2);
-  WriteText(Cp(section.menuTitle));
-  for (int i = 0; i < 11; ++i) {
-    GotoCell(31, 9 + i);
-    WriteText(Cp(kMenuBox[i]));
-  }
-  GotoCell(10, 23);
-  WriteText(Cp(kChoicePrompt));
-  GotoCell(8, 23);
+  WritePlaced(section.menuTitle);
+  WritePlaced("section.menu");
+  WritePlaced("section.prompt");
+  GotoPlaced("section.prompt-cursor");
   state.menuKey = ReadMenuKey();
 
   // Three tests in a row, each on the key as it stands by then: the key
   // that ends a page loop goes on to the later tests of the same pass.
   if (state.menuKey == '1') {
-    state.page = section.firstPage;
+    state.page = FirstPage(section);
     RunPages(state);
   }
   if (state.menuKey == '2') {
@@ -201,9 +165,8 @@ void SectionMenuPass(StudyState& state) {
   }
   if (state.menuKey == '3') {
     ClearScreen();
-    GotoCell(20, 20);
-    WriteText(Cp(kPageNumberPrompt));
-    GotoCell(20, 20);
+    WritePlaced("section.page-prompt");
+    GotoPlaced("section.page-cursor");
     // A text that is not a whole number names no page.
     state.page = ReadNumber().value_or(0);
     RunPages(state);
@@ -216,16 +179,16 @@ void DrawMenuFrame() {
   EnterTextMode();
   ClearScreen();
   GotoCell(1, 1);
-  for (std::string_view row : kMenuFrame) WriteText(Cp(row));
-  for (int r = 4; r <= 23; ++r) WriteText(Cp(kMenuFrameSide));
-  WriteText(Cp(kMenuFrameBottom));
+  WritePlaced("menu.frame");
 }
 
 void SectionDriver(int number) {
-  const Section& section = number == 1 ? Section1() : Section2();
+  const Section* found = Course().Section(number);
+  if (found == nullptr) return;
+  const Section& section = *found;
   StudyState state(section);
   try {
-    state.courseFile.Open();
+    state.courseFile.Open(Course());
     SetPalette(2);
     state.attemptCount = 0;
     state.correctCount = 0;

@@ -17,7 +17,7 @@ void SectionDriver(int section);
 // What the student sees when the course text file cannot be used: what is
 // wrong in Hebrew, the file or the places looked in, the bad record, and a
 // key to go back. The English message goes to standard error.
-void ShowCourseFileError(const CourseFileError& e);
+void ShowCourseFileError(const CourseFileError& e, bool atStart = false);
 
 // A path from outside as the error screen shows it in `width` cells: code
 // page 862 with Hebrew in display order ('?' for what the code page cannot

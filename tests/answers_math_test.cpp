@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "content/drill_banks.h"
+#include "tests/course_fixture.h"
 #include "screen/display.h"
 #include "text/cp862.h"
 
@@ -206,8 +206,8 @@ std::vector<double> RightTriangleWays(const Triangle& solved, int given, int wan
   return ways;
 }
 
-Worked TriangleAnswer(const DrillQuestion& q, bool rightAngleAtC) {
-  const std::string line = Cp(q.line);
+Worked TriangleAnswer(const DrillQuestionData& q, bool rightAngleAtC) {
+  const std::string& line = q.line;
   std::string error;
   auto givens = ReadGivens(line, error);
   if (!givens) return Fail(error);
@@ -216,7 +216,7 @@ Worked TriangleAnswer(const DrillQuestion& q, bool rightAngleAtC) {
     givens->angle[2] = 90;
   }
   const auto task = TaskSide(line);
-  const bool asksArea = q.secondLine.find("חטש") != std::string_view::npos;  // area
+  const bool asksArea = q.second.text.find(Cp("חטש")) != std::string::npos;  // area
   if (!task && !asksArea) return Fail("no task");
   if (task && givens->side[*task]) return Fail("asks for a side that the line gives");
   auto answer = [&](const Triangle& t, const Functions& f) {
@@ -253,8 +253,8 @@ double Function(std::string_view name, double degrees) {
 bool IsFunctionName(std::string_view s) { return s == "sin" || s == "cos" || s == "tan" || s == "cot"; }
 
 // "sin70°14` - חולב אצמ": the function's value, and the table's.
-Worked TableAnswer(const DrillQuestion& q) {
-  const std::string line = Cp(q.line);
+Worked TableAnswer(const DrillQuestionData& q) {
+  const std::string& line = q.line;
   const std::string name = line.substr(0, 3);
   size_t pos = 3;
   const auto angle = AngleAt(line, pos);
@@ -266,8 +266,8 @@ Worked TableAnswer(const DrillQuestion& q) {
 // "? 230°..." asks for the quadrant; "cos150   ..." for the acute angle
 // whose value of the same function has the same magnitude, negative when
 // the value is.
-Worked QuadrantAnswer(const DrillQuestion& q) {
-  const std::string line = Cp(q.line);
+Worked QuadrantAnswer(const DrillQuestionData& q) {
+  const std::string& line = q.line;
   if (line.starts_with("? ")) {
     size_t pos = 2;
     const auto angle = AngleAt(line, pos);
@@ -285,9 +285,9 @@ Worked QuadrantAnswer(const DrillQuestion& q) {
 
 // "330°  :םינאידרב אטב" in radians, "ןאידר 5    :..." in degrees: exactly,
 // and by the course's rules, with π = 3.14.
-Worked RadianAnswer(const DrillQuestion& q) {
+Worked RadianAnswer(const DrillQuestionData& q) {
   constexpr double kCoursePi = 3.14;
-  const std::string line = Cp(q.line);
+  const std::string& line = q.line;
   size_t pos = 0;
   while (pos < line.size() && !IsDigit(At(line, pos))) ++pos;
   size_t afterNumber = pos;
@@ -334,16 +334,19 @@ TEST(AnswersMathTest, EveryStoredAnswerIsWhatTheExactValuesOrTheCourseTableGive)
       {23, Kind::kTable},    {31, Kind::kRightTriangle}, {57, Kind::kQuadrants},
       {67, Kind::kTriangle}, {76, Kind::kTriangle},      {83, Kind::kRadians},
   };
-  for (const DrillPageData& page : DrillPages()) {
+  const std::vector<const PageData*> drills = fixture::DrillPages();
+  ASSERT_EQ(drills.size(), 6u);
+  for (const PageData* drill : drills) {
+    const PageData& page = *drill;
     const BankCheck* check = nullptr;
     for (const BankCheck& c : kChecks) {
       if (c.page == page.page) check = &c;
     }
     ASSERT_NE(check, nullptr) << "no way to check the bank of page " << page.page;
-    for (size_t n = 0; n < page.questions.size(); ++n) {
-      const DrillQuestion& q = page.questions[n];
+    for (size_t n = 0; n < page.drill.questions.size(); ++n) {
+      const DrillQuestionData& q = page.drill.questions[n];
       SCOPED_TRACE(testing::Message()
-                   << "page " << page.page << " question " << n + 1 << ": " << q.line << " -> " << q.answer);
+                   << "page " << page.page << " question " << n + 1 << ": " << cp862::ToUtf8(q.line) << " -> " << q.answer);
       Worked worked;
       switch (check->kind) {
         case Kind::kTable:

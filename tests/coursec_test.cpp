@@ -260,7 +260,7 @@ TEST(CoursecRefusals, BadLinesAreRefusedWithFileAndLine) {
         page += (i == bad ? c.line : std::to_string(5 + i) + " | ok") + "\n";
       }
       std::vector<Diagnostic> errors;
-      std::vector<CompiledLine> lines = CompilePage("page47.txt", page, 47, errors);
+      std::vector<CompiledLine> lines = CompilePageText("page47.txt", page, true, errors);
       ASSERT_EQ(errors.size(), 1u) << Joined(errors);
       EXPECT_EQ(errors[0].line, bad + 1);
       EXPECT_NE(errors[0].ToString().find("page47.txt:" + std::to_string(bad + 1) + ": " + c.message),
@@ -271,79 +271,136 @@ TEST(CoursecRefusals, BadLinesAreRefusedWithFileAndLine) {
   }
 }
 
-struct PageRefusal {
-  const char* name;
-  int page;
-  std::vector<int> rows;  // one line of text on each
-  int fileLine;           // the source starts with a comment line
-  std::string message;
-};
-
-TEST(CoursecRefusals, PagesAreCheckedAgainstTheirRecords) {
-  const PageRefusal cases[] = {
-      {"too few lines", 47, {4, 5, 6}, 1, "page 47 has 3 lines of text, needs 4 (records 408 to 411)"},
-      {"too many lines", 47, {4, 5, 6, 7, 8}, 6, "page 47 has 5 lines of text, needs 4"},
-      {"highlight line on the wrong row",
-       54,
-       {4, 8, 9, 11, 12, 15, 16, 19, 20},
-       3,
-       "line 2 of page 54 is shown on a highlight box and must be on row 7, "
-       "not row 8"},
-      {"highlight lines out of order",
-       55,
-       {4, 7, 9, 15, 16, 11, 12, 19, 20},
-       5,
-       "line 4 of page 55 is shown on a highlight box and must be on row 11, "
-       "not row 15"},
-      {"page with no records", 23, {4}, 1, "page 23 is not a text page"},
-  };
-  for (const PageRefusal& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string page = "# a comment line\n";
-    for (int row : c.rows) page += std::to_string(row) + " | x\n";
-    std::vector<Diagnostic> errors;
-    CompilePage("p.txt", page, c.page, errors);
-    ASSERT_FALSE(errors.empty());
-    EXPECT_NE(errors[0].ToString().find("p.txt:" + std::to_string(c.fileLine) + ": " + c.message),
-              std::string::npos)
-        << Joined(errors);
-  }
+// A small course that compiles: the English fixture of the tests, copied
+// into `dir/course` (course.txt, screens.txt, three pages and a closing).
+void WriteGoodCourse(const TempDir& dir) {
+  fs::copy(TRIG_SOURCE_DIR "/tests/fixtures/english", dir.path() / "course", fs::copy_options::recursive);
 }
 
-TEST(CoursecRefusals, HighlightedPageOnTheRightRowsCompiles) {
-  std::string page;
-  for (int row : {4, 7, 9, 11, 13, 15, 17, 19, 21}) {
-    page += std::to_string(row) + " | x\n";
-  }
-  std::vector<Diagnostic> errors;
-  std::vector<CompiledLine> lines = CompilePage("p.txt", page, 56, errors);
-  EXPECT_TRUE(errors.empty()) << Joined(errors);
-  ASSERT_EQ(lines.size(), 9u);
-  EXPECT_EQ(lines.front().record, 472);
-  EXPECT_EQ(lines.back().record, 480);
+// Replaces the first `from` in a file of the course by `to`.
+void Edit(const TempDir& dir, const std::string& file, const std::string& from, const std::string& to) {
+  std::string text = ReadAll(dir.path() / "course" / file);
+  const size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << file << " has no " << from;
+  text.replace(at, from.size(), to);
+  dir.Write(fs::path("course") / file, text);
 }
 
-struct FileRefusal {
+struct SourceError {
   const char* name;
-  std::string file;
-  std::string message;
+  std::string file;  // the file edited
+  std::string from, to;
+  std::string message;  // "file:line: what", or ": what" for a file-wide one
 };
 
-TEST(CoursecRefusals, SourceFilesMustBeTextPagesInTheirSection) {
-  const FileRefusal cases[] = {
-      {"page without records", "section1/page23.txt", "page23.txt:1: page 23 is not a text page"},
-      {"page in the other section", "section1/page50.txt", "page50.txt:1: page 50 belongs in section2/"},
-      {"one-digit page name", "section1/page8.txt", "page8.txt:1: not a page source name"},
-      {"control character in the name", "section1/page\n8.txt", "page\\n8.txt:1: not a page source name"},
+// Every kind of mistake a teacher can make in a course's sources, with
+// the file, the line and the words that say what is wrong.
+TEST(CoursecRefusals, EachSourceErrorIsNamedWithItsFileAndLine) {
+  const SourceError cases[] = {
+      {"unknown drawing step", "section1/page01.txt", "line 40 120 140 120 3", "square 40 120 10 3",
+       "page01.txt:7: unknown drawing step 'square' (line, circle, arc, label, colour or figure)"},
+      {"point off the screen", "section1/page01.txt", "line 40 120 140 120 3", "line 40 120 340 120 3",
+       "page01.txt:7: point (340, 120) is off the 320 x 200 screen"},
+      {"circle past the edge", "section1/page01.txt", "line 40 120 140 120 3", "circle 300 100 30 3",
+       "page01.txt:7: point (330, 100) is off the 320 x 200 screen"},
+      {"label over the frame", "section1/page01.txt", "label 4 15 | A", "label 40 15 | A",
+       "page01.txt:9: label at column 40, row 15 lies over the page's frame"},
+      {"label on the prompt's row", "section1/page01.txt", "label 4 15 | A", "label 4 24 | A",
+       "page01.txt:9: label at column 4, row 24 lies over the page's frame"},
+      {"label off the screen", "section1/page01.txt", "label 4 15 | A", "label 38 15 | ABCDE",
+       "page01.txt:9: text at column 38, row 15 runs off the 40-column screen (to column 42)"},
+      {"figure unknown", "section1/page01.txt", "label 4 15 | A", "figure Square",
+       "page01.txt:9: no figure named 'Square' in figures.txt"},
+      {"colour out of range", "section1/page01.txt", "line 40 120 140 120 3", "line 40 120 140 120 4",
+       "page01.txt:7: colour 4 is not one of 0 to 3"},
+      {"text too long for its cells", "section1/page02.txt", "A whole turn has 360 degrees.",
+       "A whole turn has 360 degrees, and a half turn has 180.",
+       "page02.txt:3: line is 16 cells too wide"},
+      {"a control code", "section1/page02.txt", "A right angle has 90°.", "• A right angle has 90°.",
+       "page02.txt:4: '•' (U+2022) is code 7 of code page 862, which the screen takes as a control"},
+      {"page listed twice", "course.txt", "page 2 text", "page 2 text\npage 2 text",
+       "course.txt:19: page 2 is listed twice (first on line 18)"},
+      {"page missing from the list", "course.txt", "page 2 text\n", "",
+       "course.txt:18: page 3 follows page 1: page 2 is missing"},
+      {"page listed with no file", "course.txt", "page 4 closing", "page 4 text\npage 5 closing",
+       "page04.txt: cannot open"},
+      {"page file not listed", "course.txt", "page 3 drill title 1\npage 4 closing", "page 3 closing",
+       "page03.txt: course.txt does not list this page in section 1"},
+      {"unknown page kind", "course.txt", "page 2 text", "page 2 quiz",
+       "course.txt:18: page kind 'quiz' is not text, drill or closing"},
+      {"chapter not given", "course.txt", "page 2 text", "page 2 text card 7",
+       "course.txt:18: page 2 names chapter 7, which course.txt does not give"},
+      {"index to no page", "course.txt", "index 10 3 |", "index 10 9 |",
+       ": the index of section 1 leads to page 9, which the section does not list"},
+      {"drill answer its rule cannot read", "section1/page03.txt", "q 45 |", "q 45° |",
+       "page03.txt:7: answer '45°' must be at most 7 characters a student can type"},
+      {"drill answer that is no number", "section1/page03.txt", "q 45 |", "q half |",
+       "page03.txt:7: answer 'half' is not a number, which the page's rule compares"},
+      {"drill question too wide", "section1/page03.txt", "q 10 | Complement of 80°?",
+       "q 10 | What is the complement of 80°, in degrees?", "page03.txt:8: question is 4 cells too wide"},
+      {"drill with no rule", "section1/page03.txt", "rule numbers\n", "", "page03.txt: the drill gives no 'rule'"},
+      {"unknown screen text", "screens.txt", "main.leave 2 23", "main.exit 2 23",
+       "screens.txt:9: unknown screen text 'main.exit'"},
+      {"screen text missing", "screens.txt", "index.ask 4 21 | Type the number of a chapter\n", "",
+       "screens.txt: has no index.ask"},
+      {"screen text off the text screen", "screens.txt", "main.leave 2 23", "main.leave 70 23",
+       "screens.txt:9: text at column 70, row 23 runs off the 80-column screen (to column 87)"},
+      {"unknown statement", "course.txt", "direction ltr", "direction ltr\nlanguage en",
+       "course.txt:6: 'language' before the first 'section N'"},
+      {"no direction word", "course.txt", "direction ltr", "direction up",
+       "course.txt:5: write direction rtl or direction ltr"},
+      {"highlight boxes on other rows", "section1/page02.txt", "8 at 10 | 90° + 90° = 180°",
+       "8 at 10 | 90° + 90° = 180°\n9 | a\n10 | b\n11 | c\n12 | d\n13 | e\n14 | f\nboxes 36 182 14 22 14 22 14 21 14 21",
+       "page02.txt:4: line 2 of page 2 is shown on a highlight box and must be on row 7"},
   };
-  for (const FileRefusal& c : cases) {
+  for (const SourceError& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir("coursec");
-    dir.Write(c.file, "4 | x\n");
-    CourseCompile course = CompileCourse(dir.path());
-    ASSERT_EQ(course.errors.size(), 1u) << Joined(course.errors);
-    EXPECT_NE(course.errors[0].ToString().find(c.message), std::string::npos) << course.errors[0].ToString();
+    WriteGoodCourse(dir);
+    Edit(dir, c.file, c.from, c.to);
+    const CourseCompile course = CompileCourse(dir.path() / "course");
+    const std::string all = Joined(course.errors);
+    EXPECT_NE(all.find(c.message), std::string::npos) << all;
   }
+  // The course as it stands compiles.
+  TempDir dir("coursec");
+  WriteGoodCourse(dir);
+  const CourseCompile good = CompileCourse(dir.path() / "course");
+  EXPECT_TRUE(good.errors.empty()) << Joined(good.errors);
+}
+
+TEST(CoursecRefusals, AFigureThatUsesItselfIsRefused) {
+  TempDir dir("coursec");
+  WriteGoodCourse(dir);
+  dir.Write("course/figures.txt", "figure A:\nline 1 1 2 2 3\nfigure B\nfigure B:\nfigure A\n");
+  const CourseCompile course = CompileCourse(dir.path() / "course");
+  EXPECT_NE(Joined(course.errors).find("figures.txt:1: figure 'A' uses itself"), std::string::npos)
+      << Joined(course.errors);
+}
+
+TEST(CoursecCourse, RecordsFollowThePageListAndFiguresComeBeforeTheirUsers) {
+  TempDir dir("coursec");
+  WriteGoodCourse(dir);
+  // B is written first but uses A, so A is compiled first.
+  dir.Write("course/figures.txt", "figure B:\nfigure A\nlabel 5 5 | B\nfigure A:\nline 1 1 2 2 3\n");
+  Edit(dir, "section1/page02.txt", "8 at 10", "figure B\n8 at 10");
+  Edit(dir, "course.txt", "page 2 text", "page 2 text records 20");
+  const CourseCompile course = CompileCourse(dir.path() / "course");
+  ASSERT_TRUE(course.errors.empty()) << Joined(course.errors);
+  ASSERT_EQ(course.course.figures.size(), 2u);
+  EXPECT_EQ(course.course.figures[0].name, "A");
+  EXPECT_EQ(course.course.figures[1].steps[0].a, 0);  // "figure A"
+  const std::vector<PageData>& pages = course.course.sections[0].pages;
+  EXPECT_EQ(pages[0].firstRecord, 1);
+  EXPECT_EQ(pages[0].lastRecord, 4);
+  EXPECT_EQ(pages[1].firstRecord, 20);
+  EXPECT_EQ(pages[1].lastRecord, 22);
+  EXPECT_EQ(course.course.recordCount, 23);
+  EXPECT_EQ(pages[1].drawing.size(), 1u);
+  EXPECT_EQ(pages[2].drill.questions.size(), 3u);
+  EXPECT_EQ(pages[2].drill.questions[1].answer, "45");
+  // An ltr course's lines are flush left.
+  EXPECT_EQ(course.lines[0].startColumn, 2);
 }
 
 // The names in a folder, sorted.
@@ -358,25 +415,21 @@ std::vector<std::string> Listing(const fs::path& dir) {
 
 TEST(CoursecRefusals, EveryErrorIsReportedAndThePreviousOutputStays) {
   TempDir dir("coursec");
-  dir.Write("course/section1/page08.txt", "3 | x\n5 | a\n6 | b\n7 | c\n8 | d\n");
-  dir.Write("course/section2/page47.txt", "4 | a\n5 | b\n6 | c\n7 | {d\n");
+  WriteGoodCourse(dir);
+  Edit(dir, "section1/page01.txt", "4 | An angle", "3 | An angle");
+  Edit(dir, "section1/page02.txt", "6 | A right angle", "6 | {A right angle");
   const fs::path out = dir.path() / "txt.dat";
   dir.Write("txt.dat", "a good file from an earlier run");
 
   RunResult run = RunTool({"--out", out.string(), (dir.path() / "course").string()});
   EXPECT_NE(run.status, 0);
-  EXPECT_NE(run.err.find("page08.txt:1: row 3"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("page47.txt:4: unclosed '{'"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("page01.txt:3: row 3"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("page02.txt:4: unclosed '{'"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("txt.dat not written (what stands there is unchanged)"), std::string::npos)
       << run.err;
   EXPECT_EQ(ReadAll(out), "a good file from an earlier run");
   // No temporary file left either.
   EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"course", "txt.dat"}));
-}
-
-// A course of one page that compiles.
-void WriteGoodCourse(const TempDir& dir) {
-  dir.Write("course/section2/page47.txt", "4 | a\n5 | b\n6 | c\n7 | d\n");
 }
 
 struct OutputRefusal {
@@ -457,7 +510,7 @@ TEST(CoursecOutput, AFileCutShortByTheSystemLeavesThePreviousOneAndSaysWhy) {
   rlimit previousLimit{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
   rlimit small = previousLimit;
-  small.rlim_cur = 4096;
+  small.rlim_cur = 100;  // the fixture's txt.dat has 344 bytes
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   RunResult run = RunTool({"--out", out.string(), (dir.path() / "course").string()});
   setrlimit(RLIMIT_FSIZE, &previousLimit);
@@ -488,34 +541,34 @@ struct SourceRefusal {
 
 TEST(CoursecSources, APageSourceThatIsNoReadableRegularFileIsAnError) {
   const SourceRefusal cases[] = {
-      {"a FIFO", "page05.txt: is a FIFO, not a regular file",
+      {"a FIFO", "page02.txt: is a FIFO, not a regular file",
        [](const fs::path& source) { ASSERT_EQ(mkfifo(source.c_str(), 0644), 0); }},
-      {"a directory", "page05.txt: is a directory, not a regular file",
+      {"a directory", "page02.txt: is a directory, not a regular file",
        [](const fs::path& source) { fs::create_directory(source); }},
-      {"a link to /dev/zero", "page05.txt: is a character device, not a regular file",
+      {"a link to /dev/zero", "page02.txt: is a character device, not a regular file",
        [](const fs::path& source) { fs::create_symlink("/dev/zero", source); }},
-      {"a link to nothing", std::string("page05.txt: cannot open: ") + std::strerror(ENOENT),
+      {"a link to nothing", std::string("page02.txt: cannot open: ") + std::strerror(ENOENT),
        [](const fs::path& source) { fs::create_symlink("no-such-file", source); }},
   };
   for (const SourceRefusal& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir("coursec");
     WriteGoodCourse(dir);
-    fs::create_directories(dir.path() / "course/section1");
-    c.make(dir.path() / "course/section1/page05.txt");
+    fs::remove(dir.path() / "course/section1/page02.txt");
+    c.make(dir.path() / "course/section1/page02.txt");
     const fs::path out = dir.path() / "txt.dat";
     RunResult run = RunTool({"--out", out.string(), (dir.path() / "course").string()});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(out));
 
-    RunResult preview = RunTool({"--preview", (dir.path() / "course/section1/page05.txt").string()});
+    RunResult preview = RunTool({"--preview", (dir.path() / "course/section1/page02.txt").string()});
     EXPECT_EQ(preview.status, 1);
     EXPECT_NE(preview.err.find(c.message), std::string::npos) << preview.err;
   }
 }
 
-TEST(CoursecSources, ACourseFolderWithNoPagesIsAnError) {
+TEST(CoursecSources, ACourseFolderWithNoStructureIsAnError) {
   for (const char* layout : {"", "section1/", "section1/section2/"}) {
     SCOPED_TRACE(layout);
     TempDir dir("coursec");
@@ -528,7 +581,8 @@ TEST(CoursecSources, ACourseFolderWithNoPagesIsAnError) {
     const fs::path out = dir.path() / "txt.dat";
     RunResult run = RunTool({"--out", out.string(), (dir.path() / "course").string()});
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("course: holds no page sources"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("course.txt: cannot open"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("every course has a course.txt"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(out));
   }
 }
@@ -566,7 +620,7 @@ TEST(CoursecSource, LineEndsAndByteOrderMarkDoNotMatter) {
   };
 
   std::vector<Diagnostic> errors;
-  const std::vector<CompiledLine> expected = CompilePage("page47.txt", plain, 47, errors);
+  const std::vector<CompiledLine> expected = CompilePageText("page47.txt", plain, true, errors);
   ASSERT_TRUE(errors.empty()) << Joined(errors);
   ASSERT_EQ(expected.size(), 4u);
   EXPECT_EQ(expected[0].line, 2);
@@ -575,7 +629,7 @@ TEST(CoursecSource, LineEndsAndByteOrderMarkDoNotMatter) {
 
   for (const auto& [name, source] : variants) {
     SCOPED_TRACE(name);
-    std::vector<CompiledLine> lines = CompilePage("page47.txt", source, 47, errors);
+    std::vector<CompiledLine> lines = CompilePageText("page47.txt", source, true, errors);
     ASSERT_TRUE(errors.empty()) << Joined(errors);
     ASSERT_EQ(lines.size(), expected.size());
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -591,30 +645,29 @@ TEST(CoursecSource, LineEndsAndByteOrderMarkDoNotMatter) {
 
 TEST(CoursecTxtDat, WrittenFileDumpsBackItsRecords) {
   TempDir dir("coursec");
-  dir.Write("course/section1/page08.txt",
+  WriteGoodCourse(dir);
+  Edit(dir, "course.txt", "direction ltr", "direction rtl");
+  dir.Write("course/section1/page01.txt",
             "4 | במשולש ישר זווית sin α = a/c לכן\n5 at 4 | (א)\n"
-            "6 ltr | x = {α}\n7 |\n20 | סוף\n");
-  dir.Write("course/section2/page47.txt", "4 | a\n5 | b\n6 | c\n22 | d\n");
+            "6 ltr | x = {α}\n7 |\n20 | סוף\nlabel 4 6 | α\n");
+  Edit(dir, "course.txt", "page 2 text", "page 2 text records 10");
   const fs::path out = dir.path() / "build" / "txt.dat";
   const CourseCompile course = CompileCourse(dir.path() / "course");
   ASSERT_TRUE(course.errors.empty()) << Joined(course.errors);
-  ASSERT_EQ(course.lines.size(), 9u);
+  ASSERT_EQ(course.lines.size(), 8u);
 
   RunResult run = RunTool({"--out", out.string(), (dir.path() / "course").string()});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "coursec: " + FormatMissingPages(course.missingPages) + "\n");
-  EXPECT_EQ(std::count(course.missingPages.begin(), course.missingPages.end(), 8), 0);
-  EXPECT_EQ(std::count(course.missingPages.begin(), course.missingPages.end(), 1), 1);
+  EXPECT_EQ(run.out, "");
 
   const std::string bytes = ReadAll(out);
-  ASSERT_EQ(bytes.size(), 29197u);
+  ASSERT_EQ(bytes.size(), 13u * 43);  // records 0 to 12: page 2 ends at 12
   std::vector<Record> records;
   std::vector<std::string> errors;
   ASSERT_TRUE(ReadTxtDat(bytes, records, errors));
-  ASSERT_EQ(records.size(), 679u);
+  ASSERT_EQ(records.size(), 13u);
 
-  std::string expectedDump;
-  std::vector<bool> used(679, false);
+  std::vector<bool> used(13, false);
   for (const CompiledLine& line : course.lines) {
     ASSERT_GE(line.record, 0);
     used[line.record] = true;
@@ -626,22 +679,34 @@ TEST(CoursecTxtDat, WrittenFileDumpsBackItsRecords) {
     EXPECT_EQ(bytes[43 * line.record + 41], static_cast<char>(line.row));
     EXPECT_EQ(bytes[43 * line.record + 42], 0);
   }
-  for (int n = 0; n < 679; ++n) {
+  for (int n = 0; n < 13; ++n) {
     if (used[n]) continue;
     EXPECT_EQ(bytes.substr(43 * n, 43), std::string(43, '\0')) << n;
   }
+
+  // course.dat beside it, bound to this txt.dat by its size and check.
+  std::string why;
+  const std::optional<CourseData> data = DecodeCourse(ReadAll(dir.path() / "build" / "course.dat"), why);
+  ASSERT_TRUE(data.has_value()) << why;
+  EXPECT_EQ(data->txtDatSize, bytes.size());
+  EXPECT_EQ(data->txtDatCrc, Crc32(bytes));
+  EXPECT_TRUE(data->rightToLeft);
+  ASSERT_EQ(data->sections.size(), 1u);
+  EXPECT_EQ(data->sections[0].pages[0].drawing.size(), 1u);
 
   RunResult dump = RunTool({"--dump", out.string()});
   ASSERT_EQ(dump.status, 0) << dump.err;
   std::istringstream listing(dump.out);
   std::string first;
   std::getline(listing, first);
-  EXPECT_EQ(first, " 65  row  4  |      " + Rev("לכן") + " sin α = a/c " + Rev("במשולש ישר זווית"));
+  EXPECT_EQ(first, "  1  row  4  |      " + Rev("לכן") + " sin α = a/c " + Rev("במשולש ישר זווית"));
   // Every non-empty record, once, in file order.
   int listed = 1;
   for (std::string line; std::getline(listing, line);) ++listed;
-  EXPECT_EQ(listed, 9);
-  EXPECT_NE(dump.out.find("411  row 22  |" + std::string(37, ' ') + "d\n"), std::string::npos) << dump.out;
+  EXPECT_EQ(listed, 8);
+  // In a right-to-left course a formula not marked ltr reads from the
+  // right: its numbers keep their own order, its terms turn round.
+  EXPECT_NE(dump.out.find(" 12  row  8  |        180° = 90° + 90°\n"), std::string::npos) << dump.out;
 }
 
 struct DumpRefusal {
@@ -653,9 +718,9 @@ struct DumpRefusal {
 
 TEST(CoursecTxtDat, DumpRefusesBrokenFiles) {
   const DumpRefusal cases[] = {
-      {"one byte short", 29196, -1, "29196 bytes; a course text file has 679"},
+      {"one byte short", 29196, -1, "29196 bytes; a course text file is a whole number of records of 43"},
       {"cut short", 29196, -1, "its last record is cut short"},
-      {"a record too many", 29240, -1, "has 29240 bytes"},
+      {"empty", 0, -1, "the file has 0 bytes"},
       {"text longer than 40", 29197, 5, "record 5: text length 41 is over 40"},
   };
   for (const DumpRefusal& c : cases) {
@@ -667,7 +732,7 @@ TEST(CoursecTxtDat, DumpRefusesBrokenFiles) {
     RunResult dump = RunTool({"--dump", (dir.path() / "txt.dat").string()});
     EXPECT_NE(dump.status, 0);
     EXPECT_NE(dump.err.find(c.message), std::string::npos) << dump.err;
-    if (c.size != 29197) {
+    if (c.size % 43 != 0) {
       EXPECT_EQ(dump.out, "");  // a file of the wrong size lists nothing
     }
   }
@@ -713,19 +778,7 @@ TEST(CoursecPreview, ReportsErrorsOfThePage) {
   RunResult run = RunTool({"--preview", (dir.path() / "page47.txt").string()});
   EXPECT_NE(run.status, 0);
   EXPECT_NE(run.err.find("page47.txt:2: row 25"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("has 2 lines of text, needs 4"), std::string::npos);
   EXPECT_NE(run.out.find("|" + std::string(37, ' ') + "a|"), std::string::npos) << run.out;
-}
-
-TEST(CoursecMissingPages, ConsecutivePagesFormRanges) {
-  const std::pair<std::vector<int>, std::string> cases[] = {
-      {{7}, "not yet written: page 7"},
-      {{1, 2, 3, 5, 8, 9}, "not yet written: pages 1-3, 5, 8-9"},
-      {{}, ""},
-  };
-  for (const auto& [pages, text] : cases) {
-    EXPECT_EQ(FormatMissingPages(pages), text);
-  }
 }
 
 }  // namespace

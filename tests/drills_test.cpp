@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Links: trig_course trig_headless
 //
 // The line editor, answer entry and score, the question sequence and the
 // drill page flow, driven key by key through a scripted host that hands
@@ -13,9 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "content/drill_banks.h"
-#include "content/section1/figures.h"
-#include "content/section2/figures.h"
 #include "drills/answers.h"
 #include "drills/drill_pages.h"
 #include "drills/line_editor.h"
@@ -25,6 +21,7 @@
 #include "screen/display.h"
 #include "screen/host.h"
 #include "shell/program.h"
+#include "tests/course_fixture.h"
 #include "text/cp862.h"
 
 namespace trig {
@@ -83,8 +80,14 @@ std::string Cells(const DisplayModel& m, int column, int row, int count) {
   return s;
 }
 int Width(std::string_view utf8) { return static_cast<int>(Cp(utf8).size()); }
+int Bytes(std::string_view cp862) { return static_cast<int>(cp862.size()); }
 
-const Section kSection{1, "", 1, 43, {}, nullptr, nullptr};
+const Section kSection = [] {
+  Section s;
+  s.number = 1;
+  s.pages.resize(1);
+  return s;
+}();
 
 class DrillsTest : public ::testing::Test {
  protected:
@@ -464,7 +467,7 @@ TEST_F(DrillsTest, EachDrillPageJudgesByItsOwnRule) {
     ResetScreen();
     ClearKeys();
     ResetQuestionSequence();
-    const DrillPageData* data = FindDrillPage(c.page);
+    const PageData* data = fixture::FindPageData(c.page);
     ASSERT_NE(data, nullptr);
     StudyState state = FreshState();
     state.page = c.page;
@@ -475,12 +478,12 @@ TEST_F(DrillsTest, EachDrillPageJudgesByItsOwnRule) {
     EXPECT_EQ(state.attemptCount, 2);
     EXPECT_EQ(state.correctCount, int{c.firstRight} + int{c.eleventhRight});
     const bool right[] = {c.firstRight, c.eleventhRight};
-    const DrillQuestion* asked[] = {&data->questions[0], &data->questions[10]};
+    const DrillQuestionData* asked[] = {&data->drill.questions[0], &data->drill.questions[10]};
     for (int k = 0; k < 2; ++k) {
       const DisplayModel& m = host.pauseScreens[static_cast<size_t>(k)];
       EXPECT_EQ(Cells(m, 4, 19, 4), Cp(right[k] ? "ןוכנ" : "תועט"));
       // A wrong answer shows the right one as stored; a right one, nothing.
-      const std::string shown = Cells(m, 20, 22, Width(asked[k]->answer));
+      const std::string shown = Cells(m, 20, 22, Bytes(asked[k]->answer));
       EXPECT_EQ(shown, right[k] ? std::string(shown.size(), ' ') : std::string(asked[k]->answer));
     }
   }
@@ -494,9 +497,9 @@ TEST_F(DrillsTest, QuestionSequenceIsTheSameInEveryRun) {
 
   ResetQuestionSequence();
   StudyState state = FreshState();
-  PickQuestion(state);
+  PickQuestion(state, 11);
   EXPECT_EQ(state.questionNo, 1);
-  PickQuestion(state);
+  PickQuestion(state, 11);
   EXPECT_EQ(state.questionNo, 11);
 
   // Starting the program does not put the sequence back: one draw, then a
@@ -513,23 +516,23 @@ TEST_F(DrillsTest, QuestionSequenceIsTheSameInEveryRun) {
 // ---- The drill page flow -------------------------------------------------
 
 TEST_F(DrillsTest, FirstQuestionsAfterStartAreOneThenEleven) {
-  const DrillPageData* data = FindDrillPage(31);
+  const PageData* data = fixture::FindPageData(31);
   ASSERT_NE(data, nullptr);
-  const DrillQuestion& q1 = data->questions[0];
-  const DrillQuestion& q11 = data->questions[10];
+  const DrillQuestionData& q1 = data->drill.questions[0];
+  const DrillQuestionData& q11 = data->drill.questions[10];
   StudyState state = FreshState();
   state.page = 31;
   // Enter as the answer, '1' for another, Enter again, Enter to leave the
   // drill, Enter at the navigation prompt.
   ScriptHost host("<enter>1<enter><enter><enter>");
   ScopedHost scopedHost(host);
-  DrillPage(state, *FindDrillPage(31));
+  DrillPage(state, *fixture::FindPageData(31));
   ASSERT_EQ(host.waits.size(), 5u);
   ASSERT_EQ(host.pauseScreens.size(), 2u);
-  EXPECT_EQ(Cells(host.waits[0], 10, 16, Width(q1.line)), Cp(q1.line));
-  EXPECT_EQ(Cells(host.pauseScreens[0], 20, 22, Width(q1.answer)), Cp(q1.answer));
-  EXPECT_EQ(Cells(host.waits[2], 10, 16, Width(q11.line)), Cp(q11.line));
-  EXPECT_EQ(Cells(host.pauseScreens[1], 20, 22, Width(q11.answer)), Cp(q11.answer));
+  EXPECT_EQ(Cells(host.waits[0], 10, 16, Bytes(q1.line)), q1.line);
+  EXPECT_EQ(Cells(host.pauseScreens[0], 20, 22, Bytes(q1.answer)), q1.answer);
+  EXPECT_EQ(Cells(host.waits[2], 10, 16, Bytes(q11.line)), q11.line);
+  EXPECT_EQ(Cells(host.pauseScreens[1], 20, 22, Bytes(q11.answer)), q11.answer);
   EXPECT_EQ(state.attemptCount, 2);
   EXPECT_EQ(state.page, 32);
 }
@@ -563,7 +566,7 @@ TEST_F(DrillsTest, DrillPromptAsksAgainOnlyOnOne) {
     state.page = 23;
     ScriptHost host("<enter>" + c.keys);
     ScopedHost scopedHost(host);
-    EXPECT_NO_THROW(DrillPage(state, *FindDrillPage(23)));
+    EXPECT_NO_THROW(DrillPage(state, *fixture::FindPageData(23)));
     EXPECT_TRUE(host.usedUp());
     EXPECT_FALSE(KeyPending());
     EXPECT_EQ(state.attemptCount, c.questions);
@@ -586,7 +589,7 @@ TEST_F(DrillsTest, KeysTypedDuringThePauseAnswerThePromptAtOnce) {
   ScriptHost host("<enter><enter><enter>");
   host.typedDuringPauses = {"1", "q"};
   ScopedHost scopedHost(host);
-  DrillPage(state, *FindDrillPage(23));
+  DrillPage(state, *fixture::FindPageData(23));
   EXPECT_EQ(host.pauses, (std::vector<int>{2500, 2500}));
   EXPECT_EQ(state.attemptCount, 2);
   EXPECT_EQ(state.page, 24);
@@ -599,9 +602,9 @@ TEST_F(DrillsTest, KeysTypedDuringThePauseAnswerThePromptAtOnce) {
 }
 
 TEST_F(DrillsTest, Page67KeepsTheTitleAndShowsQuestion11sSecondLine) {
-  const DrillPageData* data = FindDrillPage(67);
+  const PageData* data = fixture::FindPageData(67);
   ASSERT_NE(data, nullptr);
-  const DrillQuestion& q = data->questions[10];
+  const DrillQuestionData& q = data->drill.questions[10];
   const std::string kHeld = Cp("      היצקנופה גשומ תבחרה");
   StudyState state = FreshState();
   state.chapterTitle = kHeld;
@@ -609,15 +612,15 @@ TEST_F(DrillsTest, Page67KeepsTheTitleAndShowsQuestion11sSecondLine) {
   NextQuestionNumber();  // the sequence's next number is 11
   ScriptHost host(std::string(q.answer) + "<enter><enter><enter>");
   ScopedHost scopedHost(host);
-  DrillPage(state, *FindDrillPage(67));
+  DrillPage(state, *fixture::FindPageData(67));
   EXPECT_EQ(state.questionNo, 11);
   EXPECT_EQ(state.correctCount, 1);
   EXPECT_EQ(state.chapterTitle.str(), kHeld);
   ASSERT_GE(host.waits.size(), 2u);
   const DisplayModel& asked = host.waits[0];
   EXPECT_EQ(Cells(asked, 2, 2, 25), kHeld);
-  EXPECT_EQ(Cells(asked, 3, 16, Width(q.line)), Cp(q.line));
-  EXPECT_EQ(Cells(asked, 5, 18, 32), Cp(q.secondLine));
+  EXPECT_EQ(Cells(asked, 3, 16, Bytes(q.line)), q.line);
+  EXPECT_EQ(Cells(asked, 5, 18, 32), q.second.text);
   // The words of the second line lie in columns 20 to 36, clear of the
   // verdict box in columns 3 to 8, which stands beside them after the verdict.
   EXPECT_EQ(Cells(asked, 5, 18, 15), std::string(15, ' '));
@@ -625,7 +628,7 @@ TEST_F(DrillsTest, Page67KeepsTheTitleAndShowsQuestion11sSecondLine) {
   EXPECT_NE(Cells(asked, 36, 18, 1), " ");
   ASSERT_EQ(host.pauseScreens.size(), 1u);
   EXPECT_EQ(Cells(host.pauseScreens[0], 3, 18, 6), Cp("╔════╗"));
-  EXPECT_EQ(Cells(host.pauseScreens[0], 20, 18, 17), Cp(q.secondLine).substr(15));
+  EXPECT_EQ(Cells(host.pauseScreens[0], 20, 18, 17), q.second.text.substr(15));
   // ClearRows takes it away with the rest before the prompt.
   const DisplayModel& atPrompt = host.waits[host.waits.size() - 2];
   EXPECT_EQ(Cells(atPrompt, 2, 18, 38), std::string(38, ' '));
@@ -641,15 +644,15 @@ TEST_F(DrillsTest, EachDrillPageDrawsItsTitleFigureAndQuestionCells) {
   };
   const Case kCases[] = {
       {23, " תוירטמונוגירטה תויצקנופה", nullptr, 25, 10, 16, 16},
-      {31, "            םישלושמ ןורתפ", section1::RightTriangleFigure, 25, 10, 10, 16},
-      {57, "      היצקנופה גשומ תבחרה", section2::QuadrantAxesFigure, 30, 5, 3, 17},
-      {67, "", section2::GeneralTriangleFigure, 25, 10, 3, 16},
-      {76, "               יללכ שלושמ", section2::GeneralTriangleFigure, 25, 10, 3, 16},
+      {31, "            םישלושמ ןורתפ", TRIG_FIGURE(RightTriangle), 25, 10, 10, 16},
+      {57, "      היצקנופה גשומ תבחרה", TRIG_FIGURE(QuadrantAxes), 30, 5, 3, 17},
+      {67, "", TRIG_FIGURE(GeneralTriangle), 25, 10, 3, 16},
+      {76, "               יללכ שלושמ", TRIG_FIGURE(GeneralTriangle), 25, 10, 3, 16},
       {83, "    תויוז לש תילגעמ הדידמ", nullptr, 25, 10, 6, 16},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.page);
-    const DrillPageData* data = FindDrillPage(c.page);
+    const PageData* data = fixture::FindPageData(c.page);
     ASSERT_NE(data, nullptr);
     // The figure alone, as a page would show it.
     ResetScreen();
@@ -667,15 +670,15 @@ TEST_F(DrillsTest, EachDrillPageDrawsItsTitleFigureAndQuestionCells) {
     state.page = c.page;
     ScriptHost host("<enter><enter><enter>");
     ScopedHost scopedHost(host);
-    DrillPage(state, *FindDrillPage(c.page));
+    DrillPage(state, *fixture::FindPageData(c.page));
     ASSERT_FALSE(host.waits.empty());
     const DisplayModel& asked = host.waits[0];
     const std::string title = c.title.empty() ? kHeld : Cp(c.title);
     EXPECT_EQ(state.chapterTitle.str(), title);
     EXPECT_EQ(Cells(asked, 2, 2, 25), title);
     EXPECT_EQ(Cells(asked, c.titleColumn, c.titleRow, 7), Cp("םיליגרת"));
-    const std::string_view line = data->questions[0].line;
-    EXPECT_EQ(Cells(asked, c.questionColumn, c.questionRow, Width(line)), Cp(line));
+    const std::string& line = data->drill.questions[0].line;
+    EXPECT_EQ(Cells(asked, c.questionColumn, c.questionRow, Bytes(line)), line);
     // Between the header and row 16 the page shows the figure and the title
     // word and nothing else.
     int differing = 0;

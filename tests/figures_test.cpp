@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Links: trig_course
 //
 // What the figures and page drawings leave on the screen: which marks stay
 // visible where a label and a line share a cell, where lines end, which
 // colours the marks have, and which pages draw nothing. Each case draws one
 // routine on a fresh page-like screen and reads pixels and cells.
-#include "content/section1/figures.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,9 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "content/section1/drawings.h"
-#include "content/section2/drawings.h"
-#include "content/section2/figures.h"
+#include "tests/course_fixture.h"
 #include "screen/display.h"
 #include "screen/font.h"
 #include "text/cp862.h"
@@ -102,13 +97,13 @@ struct CutCase {
 
 TEST(FiguresTest, LabelWrittenAfterLinesShowsOnlyItsGlyph) {
   const CutCase cases[] = {
-      {"origin o over the crossing axes", section2::QuadrantAxesFigure, 8, 10, 'o'},
-      {"beta over the altitude", section2::GeneralTriangleFigure, 9, 6, kBeta},
-      {"B over the diameter and radius", section2::CentralAngleFigure, 9, 17, 'B'},
-      {"beta over chord BA", section2::InscribedAnglesFigure, 4, 18, kBeta},
-      {"C over the circle", section2::InscribedAnglesFigure, 14, 18, 'C'},
-      {"alpha over hypotenuse AC", section1::CommonLegFigure, 9, 16, kAlpha},
-      {"alpha over hypotenuse AD", section1::EqualHypotenusesFigure, 5, 17, kAlpha},
+      {"origin o over the crossing axes", TRIG_FIGURE(QuadrantAxes), 8, 10, 'o'},
+      {"beta over the altitude", TRIG_FIGURE(GeneralTriangle), 9, 6, kBeta},
+      {"B over the diameter and radius", TRIG_FIGURE(CentralAngle), 9, 17, 'B'},
+      {"beta over chord BA", TRIG_FIGURE(InscribedAngles), 4, 18, kBeta},
+      {"C over the circle", TRIG_FIGURE(InscribedAngles), 14, 18, 'C'},
+      {"alpha over hypotenuse AC", TRIG_FIGURE(CommonLeg), 9, 16, kAlpha},
+      {"alpha over hypotenuse AD", TRIG_FIGURE(EqualHypotenuses), 5, 17, kAlpha},
   };
   for (const CutCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -128,17 +123,17 @@ struct SegmentCase {
 TEST(FiguresTest, LineDrawnAfterLabelsStaysWhole) {
   const SegmentCase cases[] = {
       // A itself, x = 86, is repainted by the hypotenuses drawn after BA.
-      {"common leg BA through \"B        A\"", section1::CommonLegFigure, 24, 132, 85, 132},
-      {"IH from I up to y = 45", section1::ThreePerpendicularsFigure, 93, 116, 93, 45},
-      {"base CA through \"C           A\"", section2::GeneralTriangleFigure, 17, 68, 103, 68},
-      {"altitude above beta", section2::GeneralTriangleFigure, 68, 33, 68, 39},
-      {"altitude below beta", section2::GeneralTriangleFigure, 68, 48, 68, 68},
-      {"X axis left of the origin", section2::QuadrantAxesFigure, 24, 76, 55, 76},
-      {"X axis right of the origin", section2::QuadrantAxesFigure, 64, 76, 96, 76},
-      {"Y axis above the origin", section2::QuadrantAxesFigure, 60, 41, 60, 71},
-      {"Y axis below the origin", section2::QuadrantAxesFigure, 60, 80, 60, 111},
-      {"page 44 Y axis through its upper signs", [] { section2::DrawPageDrawing(44); }, 60, 41, 60, 71},
-      {"page 44 Y axis through its lower signs", [] { section2::DrawPageDrawing(44); }, 60, 80, 60, 111},
+      {"common leg BA through \"B        A\"", TRIG_FIGURE(CommonLeg), 24, 132, 85, 132},
+      {"IH from I up to y = 45", TRIG_FIGURE(ThreePerpendiculars), 93, 116, 93, 45},
+      {"base CA through \"C           A\"", TRIG_FIGURE(GeneralTriangle), 17, 68, 103, 68},
+      {"altitude above beta", TRIG_FIGURE(GeneralTriangle), 68, 33, 68, 39},
+      {"altitude below beta", TRIG_FIGURE(GeneralTriangle), 68, 48, 68, 68},
+      {"X axis left of the origin", TRIG_FIGURE(QuadrantAxes), 24, 76, 55, 76},
+      {"X axis right of the origin", TRIG_FIGURE(QuadrantAxes), 64, 76, 96, 76},
+      {"Y axis above the origin", TRIG_FIGURE(QuadrantAxes), 60, 41, 60, 71},
+      {"Y axis below the origin", TRIG_FIGURE(QuadrantAxes), 60, 80, 60, 111},
+      {"page 44 Y axis through its upper signs", [] { fixture::DrawPageDrawingOf(44); }, 60, 41, 60, 71},
+      {"page 44 Y axis through its lower signs", [] { fixture::DrawPageDrawingOf(44); }, 60, 80, 60, 111},
   };
   for (const SegmentCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -148,7 +143,7 @@ TEST(FiguresTest, LineDrawnAfterLabelsStaysWhole) {
 }
 
 TEST(FiguresTest, ThreePerpendicularsIHShowsNothingAboveY45) {
-  DrawOnFreshPage(section1::ThreePerpendicularsFigure);
+  DrawOnFreshPage(TRIG_FIGURE(ThreePerpendiculars));
   // IH stops at y = 45, inside the cell of H (12,6), which was written
   // before it: above that the column x = 93 shows only the H's own ink and
   // the empty cell above it. (The course font's H has its right stroke in
@@ -188,7 +183,7 @@ TEST(PageDrawingsTest, FunctionPagesPointColourTwoArrowsAtTheirSides) {
   for (const ArrowPage& p : pages) {
     SCOPED_TRACE("page " + std::to_string(p.page));
     FreshPage();
-    section1::DrawPageDrawing(p.page);
+    fixture::DrawPageDrawingOf(p.page);
     EXPECT_TRUE(CellShowsOnlyGlyph(p.first.column, p.first.row, p.first.code, 2));
     EXPECT_TRUE(CellShowsOnlyGlyph(p.second.column, p.second.row, p.second.code, 2));
     EXPECT_EQ(CellChar(p.absent.column, p.absent.row), -1);
@@ -240,7 +235,7 @@ TEST(PageDrawingsTest, QuadrantArcsGrowByQuarterTurnsFromThePositiveXAxis) {
   for (const auto& p : pages) {
     SCOPED_TRACE("page " + std::to_string(p.page));
     FreshPage();
-    section2::DrawPageDrawing(p.page);
+    fixture::DrawPageDrawingOf(p.page);
     const std::vector<RingPixel> ring = RingPixels(2, 15);
     // The arc is the only colour-2 mark, and all of it lies on the ring.
     int colourTwo = 0;
@@ -264,7 +259,7 @@ TEST(PageDrawingsTest, QuadrantArcsGrowByQuarterTurnsFromThePositiveXAxis) {
 }
 
 TEST(PageDrawingsTest, Page45ArcRunsTo280DegreesAndEndsBesideTheArrow) {
-  DrawOnFreshPage([] { section2::DrawPageDrawing(45); });
+  DrawOnFreshPage([] { fixture::DrawPageDrawingOf(45); });
   // The ► cell (9,13) is x 64-71, y 96-103; the arc ends on its left edge
   // and adds nothing to it.
   EXPECT_TRUE(CellShowsOnlyGlyph(9, 13, kRightArrow, 3));
@@ -286,7 +281,7 @@ TEST(PageDrawingsTest, Page45ArcRunsTo280DegreesAndEndsBesideTheArrow) {
 // ---- Table grids -----------------------------------------------------------
 
 TEST(PageDrawingsTest, Page41GridStopsAtTheRightBorder) {
-  DrawOnFreshPage([] { section1::DrawPageDrawing(41); });
+  DrawOnFreshPage([] { fixture::DrawPageDrawingOf(41); });
   for (int y : {62, 74, 76, 172}) {
     SCOPED_TRACE("rule y = " + std::to_string(y));
     EXPECT_TRUE(SegmentIs(14, y, 274, y, 3));
@@ -307,7 +302,7 @@ TEST(PageDrawingsTest, Page41GridStopsAtTheRightBorder) {
 }
 
 TEST(PageDrawingsTest, Page82PutsOnePiInEachCellOfTheLowerBand) {
-  DrawOnFreshPage([] { section2::DrawPageDrawing(82); });
+  DrawOnFreshPage([] { fixture::DrawPageDrawingOf(82); });
   // The vertical rules are the pixel columns full from y = 62 to 146; they
   // are drawn after the π labels, so their blanks do not break them.
   std::vector<int> rules;
@@ -339,7 +334,7 @@ TEST(PageDrawingsTest, Page72BlanksClearTheRowBetweenItsAlphas) {
   FreshPage();
   GotoCell(2, 6);  // stands in for the text line of row 6
   WriteText(std::string(38, 'X'));
-  section2::DrawPageDrawing(72);
+  fixture::DrawPageDrawingOf(72);
   EXPECT_TRUE(CellShowsOnlyGlyph(19, 6, kAlpha, 3));
   EXPECT_TRUE(CellShowsOnlyGlyph(28, 6, kAlpha, 3));
   for (int column = 20; column <= 27; ++column) {
@@ -368,8 +363,8 @@ struct SectionPages {
 
 TEST(PageDrawingsTest, OnlyPagesWithADrawingDrawAndAllLeaveColourThree) {
   const SectionPages sections[] = {
-      {section1::DrawPageDrawing, 1, 43, {1, 8, 15, 16, 17, 18, 22, 23, 24, 31, 34, 35, 36, 43}},
-      {section2::DrawPageDrawing, 43, 84, {54, 55, 56, 57, 58, 64, 67, 75, 76, 83, 84}},
+      {fixture::DrawPageDrawingOf, 1, 43, {1, 8, 15, 16, 17, 18, 22, 23, 24, 31, 34, 35, 36, 43}},
+      {fixture::DrawPageDrawingOf, 43, 84, {54, 55, 56, 57, 58, 64, 67, 75, 76, 83, 84}},
   };
   for (const SectionPages& s : sections) {
     for (int page = s.first; page <= s.last; ++page) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The layout check: every text page of both sections is drawn as the
-// course draws it, and the page fails when its drawing spoils its text.
+// The layout check: every text page of every course in course/ is drawn as
+// the program draws it from the compiled course, and the page fails when
+// its drawing spoils its text.
 //
 // A page's lines are written first and its drawing after them, over them.
 // The check compares the screen after the lines with the screen after the
@@ -25,8 +26,9 @@
 #include <string>
 #include <vector>
 
-#include "content/sections.h"
-#include "format/record_ranges.h"
+#include <filesystem>
+
+#include "pages/course.h"
 #include "pages/page_engine.h"
 #include "pages/section.h"
 #include "screen/display.h"
@@ -57,9 +59,22 @@ bool IsAllowed(int page, int column, int row) {
   return false;
 }
 
-const coursec::CourseCompile& Compiled() {
-  static const coursec::CourseCompile compiled = coursec::CompileCourse(TRIG_SOURCE_DIR "/course");
-  return compiled;
+// The folders of course/ that hold a course.
+std::vector<std::string> CourseNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(TRIG_SOURCE_DIR "/course")) {
+    if (std::filesystem::exists(entry.path() / "course.txt")) names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+const coursec::CourseCompile& Compiled(const std::string& name) {
+  static std::map<std::string, coursec::CourseCompile> compiled;
+  auto it = compiled.find(name);
+  if (it == compiled.end())
+    it = compiled.emplace(name, coursec::CompileCourse(std::string(TRIG_SOURCE_DIR "/course/") + name)).first;
+  return it->second;
 }
 
 struct PageRun {
@@ -73,7 +88,7 @@ PageRun DrawPage(StudyState& state, const PageEntry& entry) {
   state.page = entry.page;
   BeginPage(state);
   PageRun run;
-  if (entry.highlight != nullptr) {
+  if (entry.hasBoxes) {
     // The boxes come between the lines: compare with all lines shown plainly.
     for (int n = entry.firstRecord; n <= entry.lastRecord; ++n)
       ShowCourseLine(state, static_cast<int16_t>(n));
@@ -108,18 +123,18 @@ std::string Utf8(uint8_t c) { return cp862::ToUtf8(std::string(1, static_cast<ch
 using PlaceholderCells = std::map<std::pair<int, int>, uint8_t>;
 
 void CheckScreens(int page, const PageRun& run, const PlaceholderCells& placeholders,
-                  const std::set<int>& textRows, const HighlightBoxes* highlight, Findings& f);
+                  const std::set<int>& textRows, const BoxesData* highlight, Findings& f);
 
-void CheckPage(const Section& section, const PageEntry& entry, Findings& f) {
+void CheckPage(const std::string& course, const Section& section, const PageEntry& entry, Findings& f) {
   StudyState state(section);
-  state.courseFile.OpenPath("txt.dat");
+  state.courseFile.OpenPath(CourseSearchPaths("txt.dat").front(), Course());
   const PageRun run = DrawPage(state, entry);
   const int page = entry.page;
 
   // Placeholders of this page's lines, by cell.
   PlaceholderCells placeholders;
   std::set<int> textRows;
-  for (const coursec::CompiledLine& line : Compiled().lines) {
+  for (const coursec::CompiledLine& line : Compiled(course).lines) {
     if (line.page != page) continue;
     textRows.insert(line.row);
     if (line.row < 4 || line.row > 22) f.Add(page, "a line on row " + std::to_string(line.row));
@@ -133,11 +148,11 @@ void CheckPage(const Section& section, const PageEntry& entry, Findings& f) {
       }
     }
   }
-  CheckScreens(page, run, placeholders, textRows, entry.highlight, f);
+  CheckScreens(page, run, placeholders, textRows, entry.hasBoxes ? &entry.boxes : nullptr, f);
 }
 
 void CheckScreens(int page, const PageRun& run, const PlaceholderCells& placeholders,
-                  const std::set<int>& textRows, const HighlightBoxes* highlight, Findings& f) {
+                  const std::set<int>& textRows, const BoxesData* highlight, Findings& f) {
   for (int row = 3; row <= 23; ++row) {
     for (int col = 2; col <= 39; ++col) {
       const int16_t before = run.lines.cellChars[row - 1][col - 1];
@@ -191,7 +206,7 @@ void CheckScreens(int page, const PageRun& run, const PlaceholderCells& placehol
   if (highlight != nullptr) {
     // Every lit pixel of a highlighted letter inside its box reads dark.
     for (int k = 0; k < 4; ++k) {
-      const int row = kHighlightRows[k];
+      const int row = (4 * k + 7);
       for (int col = 2; col <= 39; ++col) {
         const int16_t ch = run.drawn.cellChars[row - 1][col - 1];
         if (ch <= 32) continue;
@@ -212,21 +227,22 @@ void CheckScreens(int page, const PageRun& run, const PlaceholderCells& placehol
   }
 }
 
-TEST(Layout, TheCourseSourcesCompile) {
+class CourseLayout : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CourseLayout, TheCourseSourcesCompile) {
   std::ostringstream errors;
-  for (const auto& d : Compiled().errors) errors << d.ToString() << "\n";
-  EXPECT_TRUE(Compiled().errors.empty()) << errors.str();
+  for (const auto& d : Compiled(GetParam()).errors) errors << d.ToString() << "\n";
+  EXPECT_TRUE(Compiled(GetParam()).errors.empty()) << errors.str();
 }
 
-class SectionLayout : public ::testing::TestWithParam<int> {};
-
-TEST_P(SectionLayout, NoDrawingSpoilsTheText) {
+TEST_P(CourseLayout, NoDrawingSpoilsTheText) {
   SetHost(nullptr);
-  const Section& section = GetParam() == 1 ? Section1() : Section2();
+  ChooseCourse(GetParam());
   Findings f;
-  for (const PageEntry& entry : section.pages) {
-    if (entry.run != RunTextPage) continue;
-    CheckPage(section, entry, f);
+  for (const Section& section : LoadCourse().sections) {
+    for (const PageEntry& entry : section.pages) {
+      if (entry.kind == PageData::Kind::kText) CheckPage(GetParam(), section, entry, f);
+    }
   }
   std::ostringstream all;
   for (const std::string& p : f.problems) all << p << "\n";
@@ -235,11 +251,11 @@ TEST_P(SectionLayout, NoDrawingSpoilsTheText) {
 
 // Two lines of a page on one row would overwrite each other cell by cell;
 // a page builds a row from two records only where it means to.
-TEST(Layout, EveryLineOfAPageHasItsOwnRow) {
+TEST_P(CourseLayout, EveryLineOfAPageHasItsOwnRow) {
   constexpr std::pair<int, int> kSharedRows[] = {{0, 0}};  // (page, row); none so far
   std::map<std::pair<int, int>, int> seen;
   std::ostringstream twice;
-  for (const coursec::CompiledLine& line : Compiled().lines) {
+  for (const coursec::CompiledLine& line : Compiled(GetParam()).lines) {
     if (++seen[{line.page, line.row}] != 2) continue;
     if (std::find(std::begin(kSharedRows), std::end(kSharedRows), std::pair{line.page, line.row}) !=
         std::end(kSharedRows)) {
@@ -250,7 +266,8 @@ TEST(Layout, EveryLineOfAPageHasItsOwnRow) {
   EXPECT_TRUE(twice.str().empty()) << twice.str();
 }
 
-INSTANTIATE_TEST_SUITE_P(BothSections, SectionLayout, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(EveryCourse, CourseLayout, ::testing::ValuesIn(CourseNames()),
+                         [](const auto& info) { return info.param; });
 
 // The check itself must see the faults it is there for: a line through a
 // letter, a label on a letter, a placeholder left empty or filled wrongly.

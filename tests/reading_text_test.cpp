@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "content/sections.h"
+#include "pages/course.h"
 #include "hosts/headless/headless_host.h"
 #include "pages/page_engine.h"
 #include "pages/section.h"
@@ -61,8 +63,21 @@ std::string Tidy(std::string_view utf8) {
 }
 
 const coursec::CourseCompile& Compiled() {
-  static const coursec::CourseCompile compiled = coursec::CompileCourse(TRIG_SOURCE_DIR "/course");
+  static const coursec::CourseCompile compiled = coursec::CompileCourse(TRIG_SOURCE_DIR "/course/original");
   return compiled;
+}
+
+// A page file with its drawing's lines turned into comments, so that only
+// its lines of text are read, under their own line numbers.
+std::string TextLinesOnly(const std::string& contents) {
+  std::string out;
+  std::istringstream in(contents);
+  for (std::string line; std::getline(in, line);) {
+    const size_t first = line.find_first_not_of(' ');
+    const bool text = first == std::string::npos || line[first] == '#' || std::isdigit(static_cast<unsigned char>(line[first]));
+    out += (text ? line : "#") + "\n";
+  }
+  return out;
 }
 
 // The source lines of every page file, by file and line number.
@@ -76,7 +91,7 @@ const std::map<std::pair<std::string, int>, coursec::SourceLine>& Sources() {
       std::ifstream in(file, std::ios::binary);
       std::stringstream contents;
       contents << in.rdbuf();
-      for (coursec::SourceLine& s : coursec::ParsePageSource(file, contents.str(), errors)) {
+      for (coursec::SourceLine& s : coursec::ParsePageSource(file, TextLinesOnly(contents.str()), errors)) {
         all[{file, s.line}] = std::move(s);
       }
     }
@@ -110,16 +125,16 @@ bool HasHebrew(std::u32string_view s) {
 std::map<int, DisplayModel> DrawnPages() {
   std::map<int, DisplayModel> pages;
   SetHost(nullptr);
-  for (const Section* section : {&Section1(), &Section2()}) {
-    for (const PageEntry& entry : section->pages) {
-      if (entry.run != RunTextPage) continue;
-      StudyState state(*section);
-      state.courseFile.OpenPath("txt.dat");
+  for (const Section& section : LoadCourse().sections) {
+    for (const PageEntry& entry : section.pages) {
+      if (entry.kind != PageData::Kind::kText) continue;
+      StudyState state(section);
+      state.courseFile.OpenPath("txt.dat", Course());
       ResetScreen();
       state.page = entry.page;
       BeginPage(state);
       ShowPageLines(state, entry);
-      if (entry.highlight == nullptr) DrawPageDrawing(state, entry);
+      DrawPageDrawing(state, entry);
       pages[entry.page] = Screen();
     }
   }

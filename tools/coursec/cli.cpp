@@ -7,8 +7,8 @@ namespace trig::coursec {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: coursec --out FILE COURSE_DIR   compile COURSE_DIR/section1 and\n"
-    "                                       section2 into the txt.dat FILE\n"
+    "usage: coursec --out FILE COURSE_DIR   compile the course folder COURSE_DIR into\n"
+    "                                       the txt.dat FILE and course.dat beside it\n"
     "       coursec --preview PAGE_FILE...  show where each line lands\n"
     "       coursec --dump FILE             list the records of a txt.dat\n";
 
@@ -35,12 +35,23 @@ int Compile(const std::filesystem::path& courseDir, const std::filesystem::path&
         << " not written (what stands there is unchanged)\n";
     return 1;
   }
-  const std::string missing = FormatMissingPages(course.missingPages);
-  if (!missing.empty()) out << "coursec: " << missing << "\n";
-  if (!WriteFileAtomically(outPath, BuildTxtDat(course.lines), error)) {
+  // The course's other file goes beside txt.dat, bound to it by its size
+  // and check: written second, so that a course.dat never stands beside a
+  // txt.dat it was not made with for longer than the two renames apart.
+  const std::string txtDat = BuildTxtDat(course.lines, course.course.recordCount);
+  CourseData data = course.course;
+  data.txtDatSize = static_cast<uint32_t>(txtDat.size());
+  data.txtDatCrc = Crc32(txtDat);
+  const std::filesystem::path dataPath = outPath.parent_path() / "course.dat";
+  if (!CheckOutputPath(dataPath, error)) {
     err << "coursec: " << error << "\n";
     return 1;
   }
+  if (!WriteFileAtomically(outPath, txtDat, error) || !WriteFileAtomically(dataPath, EncodeCourse(data), error)) {
+    err << "coursec: " << error << "\n";
+    return 1;
+  }
+  (void)out;
   return 0;
 }
 
@@ -54,20 +65,7 @@ int Preview(std::span<const std::string> files, std::ostream& out, std::ostream&
       errors.push_back({file, 0, error});
       continue;
     }
-    const std::optional<int> page = PageFromFileName(std::filesystem::path(file).filename().string());
-    std::vector<CompiledLine> pageLines;
-    if (page) {
-      pageLines = CompilePage(file, contents, *page, errors);
-    } else {
-      // Still show the lines of a draft under another name.
-      errors.push_back({file, 1, "not a page source name: write pageNN.txt"});
-      for (const SourceLine& source : ParsePageSource(file, contents, errors)) {
-        if (!source.valid) continue;
-        if (std::optional<CompiledLine> line = CompileLine(source, file, errors)) {
-          pageLines.push_back(std::move(*line));
-        }
-      }
-    }
+    std::vector<CompiledLine> pageLines = CompilePageText(file, contents, true, errors);
     for (CompiledLine& line : pageLines) lines.push_back(std::move(line));
   }
   out << FormatPreview(lines);

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "format/course_data.h"
 #include "text/cp862.h"
 #include "tools/coursec/coursec.h"
 
@@ -36,7 +37,8 @@ bool IsInvisible(char32_t c) {
          (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
 }
 
-// "'־' (U+05BE) is not in code page 862; use '-'".
+}  // namespace
+
 std::string MissingCharacter(char32_t c) {
   std::string message;
   if (IsInvisible(c)) {
@@ -57,6 +59,19 @@ std::string MissingCharacter(char32_t c) {
   return message;
 }
 
+std::optional<std::string> RefusedCharacter(char32_t c) {
+  const std::optional<uint8_t> code = cp862::FromUnicode(c);
+  if (!code) return MissingCharacter(c);
+  if (IsScreenControl(*code)) {
+    return "'" + Utf8(std::u32string(1, c)) + "' (" + CodePoint(c) + ") is code " + std::to_string(*code) +
+           " of code page 862, which the screen takes as a control, not a character; write it another way "
+           "(a bullet as '-' or '*', a note as words)";
+  }
+  return std::nullopt;
+}
+
+namespace {
+
 std::string Cells(int n) { return std::to_string(n) + (n == 1 ? " cell" : " cells"); }
 
 }  // namespace
@@ -76,7 +91,7 @@ std::string CompiledLine::RecordText() const {
 }
 
 std::optional<CompiledLine> CompileLine(const SourceLine& source, std::string_view file,
-                                        std::vector<Diagnostic>& errors) {
+                                        std::vector<Diagnostic>& errors, bool rightToLeft) {
   const size_t errorsBefore = errors.size();
   auto fail = [&](std::string message) {
     errors.push_back({std::string(file), source.line, std::move(message)});
@@ -122,13 +137,11 @@ std::optional<CompiledLine> CompileLine(const SourceLine& source, std::string_vi
   // characters in the cells, from the same character set.
   std::set<char32_t> reported;
   for (char32_t c : logical) {
-    if (!cp862::FromUnicode(c) && reported.insert(c).second) {
-      fail(MissingCharacter(c));
-    }
+    if (std::optional<std::string> why = RefusedCharacter(c); why && reported.insert(c).second) fail(*why);
   }
   if (errors.size() != errorsBefore) return std::nullopt;
 
-  const DisplayOrder order = ToDisplayOrder(logical, source.ltr);
+  const DisplayOrder order = ToDisplayOrder(logical, source.ltr || !rightToLeft);
   const int length = static_cast<int>(order.visual.size());
 
   CompiledLine line;
@@ -145,9 +158,10 @@ std::optional<CompiledLine> CompileLine(const SourceLine& source, std::string_vi
       return std::nullopt;
     }
   } else {
-    line.startColumn = kLastColumn + 1 - length;
-    if (line.startColumn < kFirstColumn) {
-      fail("line is " + Cells(kFirstColumn - line.startColumn) + " too wide: it has " + Cells(length) +
+    // Flush to the side the course reads from.
+    line.startColumn = rightToLeft ? kLastColumn + 1 - length : kFirstColumn;
+    if (line.startColumn < kFirstColumn || length > kLastColumn - kFirstColumn + 1) {
+      fail("line is " + Cells(length - (kLastColumn - kFirstColumn + 1)) + " too wide: it has " + Cells(length) +
            ", columns " + std::to_string(kFirstColumn) + " to " + std::to_string(kLastColumn) + " hold " +
            Cells(kLastColumn - kFirstColumn + 1));
       return std::nullopt;
@@ -186,146 +200,6 @@ std::optional<int> PageFromFileName(std::string_view name) {
     return std::nullopt;
   }
   return (tens - '0') * 10 + (units - '0');
-}
-
-const RecordRange* FindPage(int page) {
-  for (const RecordRange& range : kSection1Ranges) {
-    if (range.page == page) return &range;
-  }
-  for (const RecordRange& range : kSection2Ranges) {
-    if (range.page == page) return &range;
-  }
-  return nullptr;
-}
-
-int SectionOfPage(int page) { return page < kSection2Ranges[0].page ? 1 : 2; }
-
-std::vector<CompiledLine> CompilePage(std::string_view file, std::string_view contents, int page,
-                                      std::vector<Diagnostic>& errors) {
-  const std::vector<SourceLine> sources = ParsePageSource(file, contents, errors);
-  const RecordRange* range = FindPage(page);
-  const std::string name(file);
-  const std::string pageName = "page " + std::to_string(page);
-  if (range == nullptr) {
-    errors.push_back({name, 1,
-                      pageName + " is not a text page: content/record_ranges.h "
-                                 "gives it no records"});
-  } else {
-    const size_t needed = static_cast<size_t>(range->last - range->first + 1);
-    if (sources.size() != needed) {
-      const int at = sources.size() > needed ? sources[needed].line : 1;
-      errors.push_back({name, at,
-                        pageName + " has " + std::to_string(sources.size()) + " lines of text, needs " +
-                            std::to_string(needed) + " (records " + std::to_string(range->first) + " to " +
-                            std::to_string(range->last) + ")"});
-    }
-    if (range->highlighted) {
-      for (size_t k = 0; k < std::size(kHighlightRows); ++k) {
-        const size_t index = 2 * k + 1;
-        if (index >= sources.size() || !sources[index].valid) continue;
-        if (sources[index].row != kHighlightRows[k]) {
-          errors.push_back({name, sources[index].line,
-                            "line " + std::to_string(index + 1) + " of " + pageName +
-                                " is shown on a highlight box and must be on row " +
-                                std::to_string(kHighlightRows[k]) + ", not row " +
-                                std::to_string(sources[index].row)});
-        }
-      }
-    }
-  }
-
-  std::vector<CompiledLine> lines;
-  for (size_t i = 0; i < sources.size(); ++i) {
-    if (!sources[i].valid) continue;
-    std::optional<CompiledLine> line = CompileLine(sources[i], file, errors);
-    if (!line) continue;
-    line->page = page;
-    if (range != nullptr && i < static_cast<size_t>(range->last - range->first + 1)) {
-      line->record = range->first + static_cast<int>(i);
-    }
-    lines.push_back(std::move(*line));
-  }
-  return lines;
-}
-
-CourseCompile CompileCourse(const std::filesystem::path& courseDir) {
-  namespace fs = std::filesystem;
-  CourseCompile result;
-  std::error_code ec;
-  if (!fs::is_directory(courseDir, ec)) {
-    result.errors.push_back({courseDir.string(), 0, "no such course directory"});
-    return result;
-  }
-
-  std::set<int> written;
-  for (int section = 1; section <= 2; ++section) {
-    const fs::path dir = courseDir / ("section" + std::to_string(section));
-    // A section with no page yet may have no directory at all.
-    if (!fs::exists(dir, ec)) continue;
-    if (!fs::is_directory(dir, ec)) {
-      result.errors.push_back({dir.string(), 0, "is not a directory"});
-      continue;
-    }
-    // Every entry named like a source is one: a FIFO, a directory or a link
-    // to a device under such a name is an error, not a page left blank.
-    std::vector<fs::path> files;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-      if (it->path().extension() == ".txt") files.push_back(it->path());
-    }
-    if (ec) {
-      result.errors.push_back({dir.string(), 0, "cannot list: " + ec.message()});
-    }
-    std::sort(files.begin(), files.end());
-
-    for (const fs::path& path : files) {
-      const std::string file = path.string();
-      const std::optional<int> page = PageFromFileName(path.filename().string());
-      if (!page) {
-        result.errors.push_back({file, 1,
-                                 "not a page source name: write pageNN.txt, NN the "
-                                 "page number in two digits"});
-        continue;
-      }
-      if (FindPage(*page) == nullptr) {
-        result.errors.push_back({file, 1,
-                                 "page " + std::to_string(*page) +
-                                     " is not a text page: content/record_ranges.h "
-                                     "gives it no records"});
-        continue;
-      }
-      if (SectionOfPage(*page) != section) {
-        result.errors.push_back({file, 1,
-                                 "page " + std::to_string(*page) + " belongs in section" +
-                                     std::to_string(SectionOfPage(*page)) + "/"});
-        continue;
-      }
-      std::string contents;
-      std::string error;
-      if (!ReadRegularFile(path, contents, error)) {
-        result.errors.push_back({file, 0, error});
-        continue;
-      }
-      written.insert(*page);
-      std::vector<CompiledLine> lines = CompilePage(file, contents, *page, result.errors);
-      for (CompiledLine& line : lines) result.lines.push_back(std::move(line));
-    }
-  }
-  if (written.empty() && result.errors.empty()) {
-    // A wrong folder, or one not yet filled: an all-blank txt.dat would
-    // look like a course that compiled.
-    result.errors.push_back(
-        {courseDir.string(), 0, "holds no page sources (section1/pageNN.txt, section2/pageNN.txt)"});
-  }
-
-  for (std::span<const RecordRange> ranges :
-       {std::span<const RecordRange>(kSection1Ranges), std::span<const RecordRange>(kSection2Ranges)}) {
-    for (const RecordRange& range : ranges) {
-      if (!written.contains(range.page)) {
-        result.missingPages.push_back(range.page);
-      }
-    }
-  }
-  return result;
 }
 
 }  // namespace trig::coursec

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "format/course_record.h"
-#include "format/record_ranges.h"
+#include "format/course_data.h"
 
 namespace trig::coursec {
 
@@ -98,27 +98,28 @@ DisplayOrder ToDisplayOrder(std::u32string_view logical, bool ltr);
 
 // Orders, blanks placeholders, places and encodes one parsed line; page
 // and record are left for the caller. Returns nullopt after adding errors.
+// Compiles one line of page text; `rightToLeft` is the course's direction,
+// which sets the paragraph direction and the side a line is flush to.
 std::optional<CompiledLine> CompileLine(const SourceLine& source, std::string_view file,
-                                        std::vector<Diagnostic>& errors);
+                                        std::vector<Diagnostic>& errors, bool rightToLeft = true);
+
+// Why character `c` cannot stand in a course text ("'x' (U+...) is not in
+// code page 862; ..."), or nothing when it can.
+std::optional<std::string> RefusedCharacter(char32_t c);
+std::string MissingCharacter(char32_t c);
 
 // The page that a file name such as "page07.txt" stands for.
 std::optional<int> PageFromFileName(std::string_view name);
 
-// The records of text page `page`, or nullptr for a page with none.
-const RecordRange* FindPage(int page);
-
-// 1 or 2: the section whose directory a page's source belongs in.
-int SectionOfPage(int page);
-
-// Compiles the source of one page, checking its line count and, on the
-// highlighted pages, the rows of the highlighted lines. Returns the lines
-// that compiled; every problem goes to `errors`.
-std::vector<CompiledLine> CompilePage(std::string_view file, std::string_view contents, int page,
-                                      std::vector<Diagnostic>& errors);
+// The lines of text of a page file, its drawing steps left out: every line
+// that starts with a word when `drawingChecked` (the caller reports those),
+// else only those that start with a step's name.
+std::vector<CompiledLine> CompilePageText(const std::string& file, std::string_view contents, bool rightToLeft,
+                                          std::vector<Diagnostic>& errors, bool drawingChecked = false);
 
 struct CourseCompile {
-  std::vector<CompiledLine> lines;  // of every page that has a source
-  std::vector<int> missingPages;    // text pages with no source yet
+  std::vector<CompiledLine> lines;  // every text page's, with their records
+  CourseData course;                // everything else (txt.dat's size and check not yet set)
   std::vector<Diagnostic> errors;
 };
 
@@ -126,7 +127,8 @@ struct CourseCompile {
 CourseCompile CompileCourse(const std::filesystem::path& courseDir);
 
 // The 679 records of txt.dat; records of no compiled line stay all zero.
-std::string BuildTxtDat(std::span<const CompiledLine> lines);
+// txt.dat of `recordCount` records holding `lines`.
+std::string BuildTxtDat(std::span<const CompiledLine> lines, int recordCount);
 
 // One record of a txt.dat as read back.
 struct Record {
@@ -162,9 +164,6 @@ bool CheckOutputPath(const std::filesystem::path& path, std::string& error);
 // failure the old file stays as it was, no temporary file is left, and
 // `error` gives the system's reason.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string& error);
-
-// "not yet written: pages 3, 5-9, 12" (empty when no page is missing).
-std::string FormatMissingPages(std::span<const int> pages);
 
 // A readable listing: record number, row and text, one record a line,
 // records that are all empty left out.

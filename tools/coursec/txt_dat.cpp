@@ -9,10 +9,10 @@
 
 namespace trig::coursec {
 
-std::string BuildTxtDat(std::span<const CompiledLine> lines) {
-  std::string bytes(kCourseFileBytes, '\0');
+std::string BuildTxtDat(std::span<const CompiledLine> lines, int recordCount) {
+  std::string bytes(static_cast<size_t>(std::max(recordCount, 0)) * kCourseRecordSize, '\0');
   for (const CompiledLine& line : lines) {
-    if (line.record < 0 || line.record >= kCourseRecordCount) continue;
+    if (line.record < 0 || line.record >= recordCount) continue;
     const std::string text = line.RecordText();
     CourseLine record;
     record.length = static_cast<uint8_t>(std::min<size_t>(text.size(), 255));
@@ -26,19 +26,16 @@ std::string BuildTxtDat(std::span<const CompiledLine> lines) {
 
 bool ReadTxtDat(std::string_view bytes, std::vector<Record>& records, std::vector<std::string>& errors) {
   const size_t errorsBefore = errors.size();
-  if (bytes.size() != kCourseFileBytes) {
-    std::string message = "the file has " + std::to_string(bytes.size()) + " bytes; a course text file has " +
-                          std::to_string(kCourseRecordCount) + " records of " +
-                          std::to_string(kCourseRecordSize) + " bytes, " + std::to_string(kCourseFileBytes) +
-                          " bytes";
-    if (bytes.size() % kCourseRecordSize != 0) {
-      message += " (its last record is cut short)";
-    }
+  if (bytes.empty() || bytes.size() % kCourseRecordSize != 0) {
+    std::string message = "the file has " + std::to_string(bytes.size()) +
+                          " bytes; a course text file is a whole number of records of " +
+                          std::to_string(kCourseRecordSize) + " bytes";
+    if (!bytes.empty()) message += " (its last record is cut short)";
     errors.push_back(std::move(message));
     // Of the wrong size it is no txt.dat, and its records would be noise.
     return false;
   }
-  for (size_t n = 0; n < static_cast<size_t>(kCourseRecordCount); ++n) {
+  for (size_t n = 0; n < bytes.size() / kCourseRecordSize; ++n) {
     const CourseLine line =
         DecodeRecord(reinterpret_cast<const unsigned char*>(bytes.data()) + n * kCourseRecordSize);
     Record out;
@@ -54,21 +51,6 @@ bool ReadTxtDat(std::string_view bytes, std::vector<Record>& records, std::vecto
     records.push_back(std::move(out));
   }
   return errors.size() == errorsBefore;
-}
-
-std::string FormatMissingPages(std::span<const int> pages) {
-  if (pages.empty()) return "";
-  std::string out = pages.size() == 1 ? "not yet written: page " : "not yet written: pages ";
-  // Runs of consecutive page numbers are written as ranges.
-  for (size_t i = 0; i < pages.size();) {
-    size_t j = i;
-    while (j + 1 < pages.size() && pages[j + 1] == pages[j] + 1) ++j;
-    if (i > 0) out += ", ";
-    out += std::to_string(pages[i]);
-    if (j > i) out += "-" + std::to_string(pages[j]);
-    i = j + 1;
-  }
-  return out;
 }
 
 std::string FormatDump(std::span<const Record> records) {

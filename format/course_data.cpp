@@ -1,0 +1,457 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "format/course_data.h"
+
+#include <array>
+#include <set>
+
+namespace trig {
+
+namespace {
+
+constexpr int kScreenWidth = 320;
+constexpr int kScreenHeight = 200;
+constexpr int kColumns = 80;  // the text screen's; graphics has 40
+constexpr int kRows = 25;
+constexpr size_t kHeaderSize = 8 + 2 + 4;
+constexpr size_t kMaxTexts = 4096;
+
+constexpr std::array<uint32_t, 256> MakeCrcTable() {
+  std::array<uint32_t, 256> table{};
+  for (uint32_t n = 0; n < 256; ++n) {
+    uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[n] = c;
+  }
+  return table;
+}
+constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
+
+class Writer {
+ public:
+  void U8(unsigned v) { out_.push_back(static_cast<char>(v & 0xFF)); }
+  void U16(unsigned v) {
+    U8(v);
+    U8(v >> 8);
+  }
+  void I16(int16_t v) { U16(static_cast<uint16_t>(v)); }
+  void U32(uint32_t v) {
+    U16(v & 0xFFFF);
+    U16(v >> 16);
+  }
+  void Text(std::string_view s) {
+    U16(static_cast<unsigned>(s.size()));
+    out_.append(s);
+  }
+  void Placed(const PlacedText& p) {
+    I16(p.column);
+    I16(p.row);
+    Text(p.text);
+  }
+  void Steps(const std::vector<DrawStep>& steps) {
+    U16(static_cast<unsigned>(steps.size()));
+    for (const DrawStep& s : steps) {
+      U8(static_cast<unsigned>(s.kind));
+      for (int16_t v : {s.a, s.b, s.c, s.d, s.e}) I16(v);
+      Text(s.text);
+    }
+  }
+  std::string& out() { return out_; }
+
+ private:
+  std::string out_;
+};
+
+// Reads what Writer wrote; any read past the end marks the reader failed
+// and gives zeros, so that decoding goes on to its end without a branch at
+// every field and the caller looks once.
+class Reader {
+ public:
+  explicit Reader(std::string_view in) : in_(in) {}
+  unsigned U8() {
+    if (pos_ >= in_.size()) {
+      failed_ = true;
+      return 0;
+    }
+    return static_cast<unsigned char>(in_[pos_++]);
+  }
+  unsigned U16() {
+    const unsigned lo = U8();
+    return lo | (U8() << 8);
+  }
+  int16_t I16() { return static_cast<int16_t>(static_cast<uint16_t>(U16())); }
+  uint32_t U32() {
+    const uint32_t lo = U16();
+    return lo | (static_cast<uint32_t>(U16()) << 16);
+  }
+  std::string Text() {
+    const size_t n = U16();
+    if (in_.size() - pos_ < n) {
+      failed_ = true;
+      pos_ = in_.size();
+      return {};
+    }
+    std::string s(in_.substr(pos_, n));
+    pos_ += n;
+    return s;
+  }
+  PlacedText Placed() {
+    PlacedText p;
+    p.column = I16();
+    p.row = I16();
+    p.text = Text();
+    return p;
+  }
+  // A count of items that each take at least `minBytes`: more than the
+  // bytes left could hold marks the file damaged before anything is sized
+  // by it.
+  size_t Count(size_t minBytes) {
+    const size_t n = U16();
+    if (n * minBytes > in_.size() - pos_) {
+      failed_ = true;
+      return 0;
+    }
+    return n;
+  }
+  std::vector<DrawStep> Steps() {
+    std::vector<DrawStep> steps(Count(13));
+    for (DrawStep& s : steps) {
+      const unsigned kind = U8();
+      if (kind > static_cast<unsigned>(DrawStep::Kind::kFigure)) failed_ = true;
+      s.kind = static_cast<DrawStep::Kind>(kind);
+      for (int16_t* v : {&s.a, &s.b, &s.c, &s.d, &s.e}) *v = I16();
+      s.text = Text();
+    }
+    return steps;
+  }
+  bool failed() const { return failed_; }
+  bool atEnd() const { return pos_ == in_.size(); }
+
+ private:
+  std::string_view in_;
+  size_t pos_ = 0;
+  bool failed_ = false;
+};
+
+std::string CheckText(std::string_view what, std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (IsScreenControl(c)) {
+      return std::string(what) + " holds the control code " + std::to_string(c) + " at byte " +
+             std::to_string(i + 1);
+    }
+  }
+  return "";
+}
+
+std::string CheckPlaced(std::string_view what, const PlacedText& p) {
+  if (p.row < 0 || p.row > kRows || p.column < 0 || p.column > kColumns ||
+      (p.column > 0 && p.column + static_cast<int>(p.text.size()) - 1 > kColumns)) {
+    return std::string(what) + " at column " + std::to_string(p.column) + ", row " + std::to_string(p.row) +
+           " is off the screen";
+  }
+  return CheckText(what, p.text);
+}
+
+std::string CheckSteps(std::string_view what, const std::vector<DrawStep>& steps, size_t figuresBefore) {
+  const auto pixel = [](int x, int y) { return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight; };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const DrawStep& s = steps[i];
+    const std::string where = std::string(what) + ", step " + std::to_string(i + 1);
+    bool ok = true;
+    switch (s.kind) {
+      case DrawStep::Kind::kLine:
+        ok = pixel(s.a, s.b) && pixel(s.c, s.d);
+        break;
+      case DrawStep::Kind::kCircle:
+        ok = pixel(s.a, s.b) && s.c >= 0 && s.c < kScreenWidth;
+        break;
+      case DrawStep::Kind::kArc:
+        ok = pixel(s.a, s.b) && s.d >= 0 && s.d < kScreenWidth;
+        break;
+      case DrawStep::Kind::kLabel:
+        if (std::string e = CheckPlaced(where, {s.a, s.b, s.text}); !e.empty()) return e;
+        break;
+      case DrawStep::Kind::kTextColour:
+        ok = s.a >= 0 && s.a <= 255;
+        break;
+      case DrawStep::Kind::kFigure:
+        // Only figures before this one: no figure can draw itself, however
+        // a damaged file names them.
+        if (s.a < 0 || static_cast<size_t>(s.a) >= figuresBefore) return where + " names no earlier figure";
+        break;
+    }
+    if (!ok) return where + " is off the screen";
+  }
+  return "";
+}
+
+}  // namespace
+
+const std::vector<PlacedText>& CourseData::Texts(std::string_view key) const {
+  static const std::vector<PlacedText> kNone;
+  const auto it = texts.find(std::string(key));
+  return it == texts.end() ? kNone : it->second;
+}
+
+const PlacedText& CourseData::Text(std::string_view key) const {
+  static const PlacedText kNone;
+  const std::vector<PlacedText>& all = Texts(key);
+  return all.empty() ? kNone : all.front();
+}
+
+const ChapterData* CourseData::Chapter(int number) const {
+  for (const ChapterData& c : chapters) {
+    if (c.number == number) return &c;
+  }
+  return nullptr;
+}
+
+const SectionData* CourseData::Section(int number) const {
+  for (const SectionData& s : sections) {
+    if (s.number == number) return &s;
+  }
+  return nullptr;
+}
+
+uint32_t Crc32(std::string_view bytes) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (char b : bytes) c = kCrcTable[(c ^ static_cast<unsigned char>(b)) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+std::string EncodeCourse(const CourseData& course) {
+  Writer w;
+  w.U32(course.txtDatSize);
+  w.U32(course.txtDatCrc);
+  w.U32(static_cast<uint32_t>(course.recordCount));
+  w.U8(course.rightToLeft ? 1 : 0);
+  w.U16(static_cast<unsigned>(course.chapters.size()));
+  for (const ChapterData& c : course.chapters) {
+    w.I16(c.number);
+    w.Text(c.title);
+    w.U16(static_cast<unsigned>(c.card.size()));
+    for (const PlacedText& p : c.card) w.Placed(p);
+  }
+  w.U16(static_cast<unsigned>(course.figures.size()));
+  for (const FigureData& f : course.figures) {
+    w.Text(f.name);
+    w.Steps(f.steps);
+  }
+  w.U16(static_cast<unsigned>(course.sections.size()));
+  for (const SectionData& s : course.sections) {
+    w.I16(s.number);
+    w.Placed(s.menuTitle);
+    w.Placed(s.indexTitle);
+    w.U16(static_cast<unsigned>(s.index.size()));
+    for (const IndexLine& l : s.index) {
+      w.I16(l.number);
+      w.I16(l.page);
+      w.Text(l.text);
+    }
+    w.U16(static_cast<unsigned>(s.pages.size()));
+    for (const PageData& p : s.pages) {
+      w.I16(p.page);
+      w.U8(static_cast<unsigned>(p.kind));
+      w.I16(p.titleChapter);
+      w.I16(p.card);
+      w.I16(p.firstRecord);
+      w.I16(p.lastRecord);
+      w.U8(p.hasBoxes ? 1 : 0);
+      w.I16(p.boxes.left);
+      w.I16(p.boxes.right);
+      for (const auto& pair : p.boxes.alphaColumns) {
+        w.I16(pair[0]);
+        w.I16(pair[1]);
+      }
+      w.Steps(p.drawing);
+      const DrillData& d = p.drill;
+      for (int16_t v : {d.figure, d.headingColumn, d.headingRow, d.questionColumn, d.questionRow, d.decimalSlack,
+                        d.wholeSlack})
+        w.I16(v);
+      w.U8(d.textOnly ? 1 : 0);
+      w.U16(static_cast<unsigned>(d.questions.size()));
+      for (const DrillQuestionData& q : d.questions) {
+        w.Text(q.line);
+        w.Text(q.answer);
+        w.Placed(q.second);
+      }
+    }
+  }
+  w.U16(static_cast<unsigned>(course.texts.size()));
+  for (const auto& [key, lines] : course.texts) {
+    w.Text(key);
+    w.U16(static_cast<unsigned>(lines.size()));
+    for (const PlacedText& p : lines) w.Placed(p);
+  }
+
+  Writer file;
+  file.out().append(kCourseDataMagic);
+  file.U16(kCourseDataVersion);
+  file.U32(static_cast<uint32_t>(w.out().size()));
+  file.out().append(w.out());
+  file.U32(Crc32(file.out()));
+  return std::move(file.out());
+}
+
+std::optional<CourseData> DecodeCourse(std::string_view bytes, std::string& error) {
+  if (bytes.size() < kHeaderSize + 4 || !bytes.starts_with(kCourseDataMagic)) {
+    error = "not a compiled course file";
+    return std::nullopt;
+  }
+  Reader header(bytes.substr(kCourseDataMagic.size()));
+  const unsigned version = header.U16();
+  const uint32_t bodySize = header.U32();
+  if (version != kCourseDataVersion) {
+    error = "a compiled course of format version " + std::to_string(version) + "; this program reads version " +
+            std::to_string(kCourseDataVersion);
+    return std::nullopt;
+  }
+  if (bodySize != bytes.size() - kHeaderSize - 4) {
+    error = "the file has " + std::to_string(bytes.size()) + " bytes, its header says " +
+            std::to_string(static_cast<uint64_t>(bodySize) + kHeaderSize + 4);
+    return std::nullopt;
+  }
+  Reader crc(bytes.substr(bytes.size() - 4));
+  if (crc.U32() != Crc32(bytes.substr(0, bytes.size() - 4))) {
+    error = "the file is damaged (its check does not match)";
+    return std::nullopt;
+  }
+
+  Reader r(bytes.substr(kHeaderSize, bodySize));
+  CourseData course;
+  course.txtDatSize = r.U32();
+  course.txtDatCrc = r.U32();
+  course.recordCount = static_cast<int32_t>(r.U32());
+  course.rightToLeft = r.U8() != 0;
+  course.chapters.resize(r.Count(6));
+  for (ChapterData& c : course.chapters) {
+    c.number = r.I16();
+    c.title = r.Text();
+    c.card.resize(r.Count(6));
+    for (PlacedText& p : c.card) p = r.Placed();
+  }
+  course.figures.resize(r.Count(4));
+  for (FigureData& f : course.figures) {
+    f.name = r.Text();
+    f.steps = r.Steps();
+  }
+  course.sections.resize(r.Count(16));
+  for (SectionData& s : course.sections) {
+    s.number = r.I16();
+    s.menuTitle = r.Placed();
+    s.indexTitle = r.Placed();
+    s.index.resize(r.Count(6));
+    for (IndexLine& l : s.index) {
+      l.number = r.I16();
+      l.page = r.I16();
+      l.text = r.Text();
+    }
+    s.pages.resize(r.Count(50));
+    for (PageData& p : s.pages) {
+      p.page = r.I16();
+      const unsigned kind = r.U8();
+      if (kind > static_cast<unsigned>(PageData::Kind::kClosing)) {
+        error = "a page of an unknown kind";
+        return std::nullopt;
+      }
+      p.kind = static_cast<PageData::Kind>(kind);
+      p.titleChapter = r.I16();
+      p.card = r.I16();
+      p.firstRecord = r.I16();
+      p.lastRecord = r.I16();
+      p.hasBoxes = r.U8() != 0;
+      p.boxes.left = r.I16();
+      p.boxes.right = r.I16();
+      for (auto& pair : p.boxes.alphaColumns) {
+        pair[0] = r.I16();
+        pair[1] = r.I16();
+      }
+      p.drawing = r.Steps();
+      DrillData& d = p.drill;
+      for (int16_t* v : {&d.figure, &d.headingColumn, &d.headingRow, &d.questionColumn, &d.questionRow,
+                         &d.decimalSlack, &d.wholeSlack})
+        *v = r.I16();
+      d.textOnly = r.U8() != 0;
+      d.questions.resize(r.Count(10));
+      for (DrillQuestionData& q : d.questions) {
+        q.line = r.Text();
+        q.answer = r.Text();
+        q.second = r.Placed();
+      }
+    }
+  }
+  const size_t texts = r.Count(4);
+  for (size_t i = 0; i < texts && !r.failed(); ++i) {
+    std::string key = r.Text();
+    std::vector<PlacedText>& lines = course.texts[key];
+    lines.resize(r.Count(6));
+    for (PlacedText& p : lines) p = r.Placed();
+  }
+  if (r.failed() || !r.atEnd() || texts > kMaxTexts) {
+    error = "the file is damaged (its contents are cut short or run on)";
+    return std::nullopt;
+  }
+  if (std::string problem = CheckCourse(course); !problem.empty()) {
+    error = "the file is damaged: " + problem;
+    return std::nullopt;
+  }
+  return course;
+}
+
+std::string CheckCourse(const CourseData& course) {
+  if (course.recordCount < 0 || course.recordCount > 32767) return "a record count out of range";
+  for (const ChapterData& c : course.chapters) {
+    const std::string what = "chapter " + std::to_string(c.number);
+    if (std::string e = CheckText(what + "'s title", c.title); !e.empty()) return e;
+    for (const PlacedText& p : c.card) {
+      if (std::string e = CheckPlaced(what + "'s card", p); !e.empty()) return e;
+    }
+  }
+  for (size_t i = 0; i < course.figures.size(); ++i) {
+    if (std::string e = CheckSteps("figure " + course.figures[i].name, course.figures[i].steps, i); !e.empty())
+      return e;
+  }
+  if (course.sections.empty()) return "a course with no section";
+  for (const SectionData& s : course.sections) {
+    std::set<int> pages;
+    const std::string what = "section " + std::to_string(s.number);
+    if (s.pages.empty()) return what + " has no pages";
+    for (const PlacedText* p : {&s.menuTitle, &s.indexTitle}) {
+      if (std::string e = CheckPlaced(what + "'s title", *p); !e.empty()) return e;
+    }
+    for (const IndexLine& l : s.index) {
+      if (std::string e = CheckText(what + "'s index", l.text); !e.empty()) return e;
+    }
+    for (size_t i = 0; i < s.pages.size(); ++i) {
+      const PageData& p = s.pages[i];
+      const std::string page = "page " + std::to_string(p.page);
+      if (p.page < 1 || !pages.insert(p.page).second || (i > 0 && p.page != s.pages[i - 1].page + 1))
+        return page + " is out of order";
+      if (p.titleChapter != 0 && course.Chapter(p.titleChapter) == nullptr) return page + " names no chapter";
+      if (p.card != 0 && course.Chapter(p.card) == nullptr) return page + " names no chapter card";
+      if (p.kind == PageData::Kind::kText && p.lastRecord >= p.firstRecord &&
+          (p.firstRecord < 0 || p.lastRecord >= course.recordCount))
+        return page + " shows records past the end of the course file";
+      if (p.hasBoxes && p.lastRecord - p.firstRecord < 8) return page + " has too few lines for its boxes";
+      if (std::string e = CheckSteps(page, p.drawing, course.figures.size()); !e.empty()) return e;
+      if (p.kind == PageData::Kind::kDrill) {
+        const DrillData& d = p.drill;
+        if (d.questions.empty()) return page + " is a drill with no questions";
+        if (d.figure < -1 || d.figure >= static_cast<int>(course.figures.size())) return page + " names no figure";
+        for (const DrillQuestionData& q : d.questions) {
+          if (std::string e = CheckText(page + "'s question", q.line); !e.empty()) return e;
+          if (std::string e = CheckPlaced(page + "'s question", q.second); !e.empty()) return e;
+          if (q.answer.empty() || q.answer.size() > 7) return page + " has an answer that the field cannot hold";
+        }
+      }
+    }
+  }
+  for (const auto& [key, lines] : course.texts) {
+    for (const PlacedText& p : lines) {
+      if (std::string e = CheckPlaced("text " + key, p); !e.empty()) return e;
+    }
+  }
+  return "";
+}
+
+}  // namespace trig

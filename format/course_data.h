@@ -1,0 +1,173 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The compiled course: everything of one course except its lines of page
+// text (those are the records of txt.dat). coursec builds it from a course
+// folder and writes it as course.dat; the program reads it once at start.
+//
+// Every text here is code page 862 in display order, ready for the screen:
+// the compiler has done the bidirectional ordering and the padding.
+//
+// course.dat: the magic "TRIGCRS\n", a format version (u16), the size of
+// the body (u32), the body, and a CRC-32 of everything before it. The body
+// starts with the size and CRC-32 of the txt.dat it was compiled with, so
+// that the program can tell a course.dat from the txt.dat of another build.
+// All integers are little-endian; a text is a u16 length and its bytes.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trig {
+
+inline constexpr std::string_view kCourseDataMagic = "TRIGCRS\n";
+inline constexpr uint16_t kCourseDataVersion = 1;
+
+// Text placed on the screen: written from cell (column, row).
+struct PlacedText {
+  int16_t column = 0;
+  int16_t row = 0;
+  std::string text;
+};
+
+// One step of a figure or a page drawing.
+struct DrawStep {
+  enum class Kind : uint8_t { kLine, kCircle, kArc, kLabel, kTextColour, kFigure };
+  Kind kind = Kind::kLine;
+  // Line: x1 y1 x2 y2 colour; circle: x y r colour; arc: x y angle r
+  // colour; label: column row; text colour: colour; figure: its index.
+  int16_t a = 0, b = 0, c = 0, d = 0, e = 0;
+  std::string text;  // a label's text
+};
+
+struct FigureData {
+  std::string name;
+  std::vector<DrawStep> steps;  // a figure step names only earlier figures
+};
+
+struct DrillQuestionData {
+  std::string line;    // at the drill's question cell
+  std::string answer;  // what the student must type, ASCII
+  PlacedText second;   // a second line at a cell of its own, or empty text
+};
+
+struct DrillData {
+  int16_t figure = -1;  // drawn once per visit, or -1
+  int16_t headingColumn = 0, headingRow = 0;
+  int16_t questionColumn = 0, questionRow = 0;
+  // How answers are judged (drills/answers.h AnswerRule); textOnly: only
+  // the very text is right.
+  int16_t decimalSlack = 0, wholeSlack = 0;
+  bool textOnly = false;
+  std::vector<DrillQuestionData> questions;
+};
+
+// The highlight boxes of a page that shows its even lines on boxes.
+struct BoxesData {
+  int16_t left = 0, right = 0;
+  int16_t alphaColumns[4][2] = {};
+};
+
+struct PageData {
+  enum class Kind : uint8_t { kText, kDrill, kClosing };
+  int16_t page = 0;
+  Kind kind = Kind::kText;
+  int16_t titleChapter = 0;  // the chapter whose title the page sets, or 0
+  int16_t card = 0;          // the chapter whose card it shows first, or 0
+  int16_t firstRecord = 1;   // its lines of text: records first to last
+  int16_t lastRecord = 0;
+  bool hasBoxes = false;
+  BoxesData boxes;
+  std::vector<DrawStep> drawing;
+  DrillData drill;  // a drill page's
+};
+
+struct IndexLine {
+  int16_t number = 0;  // what the student types for it, or 0
+  int16_t page = 0;    // where it leads
+  std::string text;    // as shown, padded to the index's line width
+};
+
+struct SectionData {
+  int16_t number = 0;
+  PlacedText menuTitle;   // on the section menu
+  PlacedText indexTitle;  // on the chapter index
+  std::vector<IndexLine> index;
+  std::vector<PageData> pages;  // in page order; the first is where study starts
+};
+
+struct ChapterData {
+  int16_t number = 0;
+  std::string title;              // the header's title field, padded
+  std::vector<PlacedText> card;   // the title card's lines
+};
+
+struct CourseData {
+  bool rightToLeft = true;
+  uint32_t txtDatSize = 0;  // the txt.dat this was compiled with
+  uint32_t txtDatCrc = 0;
+  int32_t recordCount = 0;
+  std::vector<ChapterData> chapters;
+  std::vector<SectionData> sections;
+  std::vector<FigureData> figures;
+  std::map<std::string, std::vector<PlacedText>> texts;  // the screens' own texts by key
+
+  // The placed texts of `key`, or none.
+  const std::vector<PlacedText>& Texts(std::string_view key) const;
+  // The first placed text of `key`, or an empty one at (0, 0).
+  const PlacedText& Text(std::string_view key) const;
+  const ChapterData* Chapter(int number) const;
+  const SectionData* Section(int number) const;
+};
+
+// A CRC-32 (the zlib polynomial) of `bytes`.
+uint32_t Crc32(std::string_view bytes);
+
+std::string EncodeCourse(const CourseData& course);
+
+// Reads course.dat. On a damaged file, one of another version or one whose
+// contents do not hold together (a figure that names a later one, a page
+// out of order, a coordinate off the screen, a control code in a text)
+// returns nothing and says why in `error`.
+std::optional<CourseData> DecodeCourse(std::string_view bytes, std::string& error);
+
+// The checks DecodeCourse makes on the contents, for the compiler too: ""
+// when the course holds together, else what is wrong.
+std::string CheckCourse(const CourseData& course);
+
+// The program's own screen texts a course must give, and whether each is
+// on the 80-column text screen (else on the 40-column graphics screen).
+struct ScreenTextKey {
+  std::string_view key;
+  bool textScreen;
+};
+inline constexpr ScreenTextKey kScreenTextKeys[] = {
+    {"title.box", false},          {"title.imprint", false},     {"description", true},
+    {"description.cursor", true},  {"main.menu", true},          {"main.leave", true},
+    {"main.cursor", true},         {"menu.frame", true},         {"section.title-box", true},
+    {"section.menu", true},        {"section.prompt", true},     {"section.prompt-cursor", true},
+    {"section.page-prompt", true}, {"section.page-cursor", true}, {"index.header", true},
+    {"index.ask", true},           {"index.leave", true},        {"index.no-such", true},
+    {"index.lines", true},         {"index.cursor", true},       {"page.chapter", false},
+    {"page.page", false},          {"page.title", false},        {"page.number", false},
+    {"page.nav", false},           {"page.cursor", false},       {"card.frame", false},
+    {"drill.heading", false},      {"drill.prompt", false},      {"drill.prompt-clear", false},
+    {"drill.field", false},        {"drill.score-label", false}, {"drill.score", false},
+    {"drill.box", false},          {"drill.right", false},       {"drill.wrong", false},
+    {"drill.right-answer", false}, {"drill.answer", false},      {"closing.title", false},
+    {"closing.text", false},       {"closing.imprint", false},
+};
+constexpr const ScreenTextKey* FindScreenTextKey(std::string_view key) {
+  for (const ScreenTextKey& k : kScreenTextKeys) {
+    if (k.key == key) return &k;
+  }
+  return nullptr;
+}
+
+// Whether the screen's text writer acts on code `c` instead of showing it
+// (bell, backspace, line feed, carriage return).
+constexpr bool IsScreenControl(unsigned char c) { return c == 7 || c == 8 || c == 10 || c == 13; }
+
+}  // namespace trig
