@@ -20,6 +20,13 @@ DisplayOrder ToDisplayOrder(std::u32string_view logical, bool ltr) {
   std::vector<FriBidiBracketType> brackets(n);
   std::vector<FriBidiLevel> levels(n);
   fribidi_get_bidi_types(chars.data(), n, types.data());
+  // The minute mark is a unit of the number before it, like the degree
+  // sign: as a European terminator it joins an adjacent number ("14`"), so
+  // 70°14` stays one left-to-right run inside a Hebrew line.
+  for (FriBidiStrIndex i = 0; i < n; ++i) {
+    if (chars[static_cast<size_t>(i)] == U'`' || chars[static_cast<size_t>(i)] == U'\u2032')
+      types[static_cast<size_t>(i)] = FRIBIDI_TYPE_ET;
+  }
   fribidi_get_bracket_types(chars.data(), n, types.data(), brackets.data());
   FriBidiParType direction = ltr ? FRIBIDI_PAR_LTR : FRIBIDI_PAR_RTL;
   if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &direction, levels.data()) == 0) {
