@@ -10,9 +10,9 @@
 #include <string>
 
 #include "app/export.h"
-#include "pages/course.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/png_writer.h"
+#include "pages/course.h"
 #include "screen/host.h"
 #include "screen/picture.h"
 #include "shell/program.h"

@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "pages/course.h"
 #include "hosts/headless/png_writer.h"
+#include "pages/course.h"
 #include "pages/page_engine.h"
 #include "pages/section.h"
 #include "pages/study_state.h"

@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "drills/line_editor.h"
-#include "screen/display.h"
 #include "pages/course.h"
 #include "pages/page_engine.h"
+#include "screen/display.h"
 
 namespace trig {
 
@@ -113,7 +113,7 @@ void CheckAnswer(StudyState& state, AnswerRule rule) {
     ++state.correctCount;
     VerdictBox("drill.right");
     GotoCell(answer.column, answer.row);
-    WriteText(RepeatChar(' ', 18));
+    WriteText(course.Text("drill.answer").text);
   } else {
     VerdictBox("drill.wrong");
     // The right answer and the words that name it, in the course's reading

@@ -6,9 +6,9 @@
 #include "drills/drill_pages.h"
 
 #include "drills/answers.h"
+#include "pages/course.h"
 #include "pages/page_engine.h"
 #include "screen/display.h"
-#include "pages/course.h"
 
 namespace trig {
 
@@ -19,9 +19,7 @@ constexpr int kVerdictPauseMs = 2500;
 // and the prompt; everything above (header, title word, figure) stays.
 constexpr int16_t kFirstDrillRow = 16;
 
-AnswerRule RuleOf(const DrillData& drill) {
-  return {drill.decimalSlack, drill.wholeSlack, drill.textOnly};
-}
+AnswerRule RuleOf(const DrillData& drill) { return {drill.decimalSlack, drill.wholeSlack, drill.textOnly}; }
 
 void AskOneQuestion(StudyState& state, const DrillData& data) {
   PickQuestion(state, static_cast<int>(data.questions.size()));

@@ -265,8 +265,8 @@ std::string EncodeCourse(const CourseData& course) {
       }
       w.Steps(p.drawing);
       const DrillData& d = p.drill;
-      for (int16_t v : {d.figure, d.headingColumn, d.headingRow, d.questionColumn, d.questionRow, d.decimalSlack,
-                        d.wholeSlack})
+      for (int16_t v : {d.figure, d.headingColumn, d.headingRow, d.questionColumn, d.questionRow,
+                        d.decimalSlack, d.wholeSlack})
         w.I16(v);
       w.U8(d.textOnly ? 1 : 0);
       w.U16(static_cast<unsigned>(d.questions.size()));
@@ -302,8 +302,8 @@ std::optional<CourseData> DecodeCourse(std::string_view bytes, std::string& erro
   const unsigned version = header.U16();
   const uint32_t bodySize = header.U32();
   if (version != kCourseDataVersion) {
-    error = "a compiled course of format version " + std::to_string(version) + "; this program reads version " +
-            std::to_string(kCourseDataVersion);
+    error = "a compiled course of format version " + std::to_string(version) +
+            "; this program reads version " + std::to_string(kCourseDataVersion);
     return std::nullopt;
   }
   if (bodySize != bytes.size() - kHeaderSize - 4) {
@@ -408,7 +408,8 @@ std::string CheckCourse(const CourseData& course) {
     }
   }
   for (size_t i = 0; i < course.figures.size(); ++i) {
-    if (std::string e = CheckSteps("figure " + course.figures[i].name, course.figures[i].steps, i); !e.empty())
+    if (std::string e = CheckSteps("figure " + course.figures[i].name, course.figures[i].steps, i);
+        !e.empty())
       return e;
   }
   if (course.sections.empty()) return "a course with no section";
@@ -437,11 +438,13 @@ std::string CheckCourse(const CourseData& course) {
       if (p.kind == PageData::Kind::kDrill) {
         const DrillData& d = p.drill;
         if (d.questions.empty()) return page + " is a drill with no questions";
-        if (d.figure < -1 || d.figure >= static_cast<int>(course.figures.size())) return page + " names no figure";
+        if (d.figure < -1 || d.figure >= static_cast<int>(course.figures.size()))
+          return page + " names no figure";
         for (const DrillQuestionData& q : d.questions) {
           if (std::string e = CheckText(page + "'s question", q.line); !e.empty()) return e;
           if (std::string e = CheckPlaced(page + "'s question", q.second); !e.empty()) return e;
-          if (q.answer.empty() || q.answer.size() > 7) return page + " has an answer that the field cannot hold";
+          if (q.answer.empty() || q.answer.size() > 7)
+            return page + " has an answer that the field cannot hold";
         }
       }
     }

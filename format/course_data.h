@@ -100,8 +100,8 @@ struct SectionData {
 
 struct ChapterData {
   int16_t number = 0;
-  std::string title;              // the header's title field, padded
-  std::vector<PlacedText> card;   // the title card's lines
+  std::string title;             // the header's title field, padded
+  std::vector<PlacedText> card;  // the title card's lines
 };
 
 struct CourseData {
@@ -144,19 +144,19 @@ struct ScreenTextKey {
   bool textScreen;
 };
 inline constexpr ScreenTextKey kScreenTextKeys[] = {
-    {"title.box", false},          {"title.imprint", false},     {"description", true},
-    {"description.cursor", true},  {"main.menu", true},          {"main.leave", true},
-    {"main.cursor", true},         {"menu.frame", true},         {"section.title-box", true},
-    {"section.menu", true},        {"section.prompt", true},     {"section.prompt-cursor", true},
+    {"title.box", false},          {"title.imprint", false},      {"description", true},
+    {"description.cursor", true},  {"main.menu", true},           {"main.leave", true},
+    {"main.cursor", true},         {"menu.frame", true},          {"section.title-box", true},
+    {"section.menu", true},        {"section.prompt", true},      {"section.prompt-cursor", true},
     {"section.page-prompt", true}, {"section.page-cursor", true}, {"index.header", true},
-    {"index.ask", true},           {"index.leave", true},        {"index.no-such", true},
-    {"index.lines", true},         {"index.cursor", true},       {"page.chapter", false},
-    {"page.page", false},          {"page.title", false},        {"page.number", false},
-    {"page.nav", false},           {"page.cursor", false},       {"card.frame", false},
-    {"drill.heading", false},      {"drill.prompt", false},      {"drill.prompt-clear", false},
-    {"drill.field", false},        {"drill.score-label", false}, {"drill.score", false},
-    {"drill.box", false},          {"drill.right", false},       {"drill.wrong", false},
-    {"drill.right-answer", false}, {"drill.answer", false},      {"closing.title", false},
+    {"index.ask", true},           {"index.leave", true},         {"index.no-such", true},
+    {"index.lines", true},         {"index.cursor", true},        {"page.chapter", false},
+    {"page.page", false},          {"page.title", false},         {"page.number", false},
+    {"page.nav", false},           {"page.cursor", false},        {"card.frame", false},
+    {"drill.heading", false},      {"drill.prompt", false},       {"drill.prompt-clear", false},
+    {"drill.field", false},        {"drill.score-label", false},  {"drill.score", false},
+    {"drill.box", false},          {"drill.right", false},        {"drill.wrong", false},
+    {"drill.right-answer", false}, {"drill.answer", false},       {"closing.title", false},
     {"closing.text", false},       {"closing.imprint", false},
 };
 constexpr const ScreenTextKey* FindScreenTextKey(std::string_view key) {

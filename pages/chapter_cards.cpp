@@ -4,9 +4,9 @@
 
 #include <string_view>
 
+#include "pages/course.h"
 #include "pages/page_engine.h"
 #include "screen/display.h"
-#include "pages/course.h"
 
 namespace trig {
 

@@ -3,9 +3,9 @@
 // a yellow panel.
 #include "pages/closing_page.h"
 
+#include "pages/course.h"
 #include "pages/page_engine.h"
 #include "screen/display.h"
-#include "pages/course.h"
 
 namespace trig {
 

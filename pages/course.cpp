@@ -29,8 +29,8 @@ CourseData ReadCourse(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     const int error = errno;
-    throw CourseFileError{error == ENOENT ? Kind::kMissing : Kind::kUnreadable, path, -1, 0, std::strerror(error),
-                          {path}};
+    throw CourseFileError{
+        error == ENOENT ? Kind::kMissing : Kind::kUnreadable, path, -1, 0, std::strerror(error), {path}};
   }
   if (!S_ISREG(st.st_mode)) throw CourseFileError{Kind::kNotAFile, path, -1, 0, DescribeFileKind(st.st_mode)};
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -53,7 +53,8 @@ CourseData ReadCourse(const std::string& path) {
     return 0;
   }();
   ::close(fd);
-  if (error == EFBIG) throw CourseFileError{Kind::kBadCourse, path, -1, 0, "far too large for a compiled course"};
+  if (error == EFBIG)
+    throw CourseFileError{Kind::kBadCourse, path, -1, 0, "far too large for a compiled course"};
   if (error != 0) throw CourseFileError{Kind::kUnreadable, path, -1, 0, std::strerror(error)};
   std::string why;
   std::optional<CourseData> course = DecodeCourse(bytes, why);

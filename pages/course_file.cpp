@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pages/course_file.h"
 
-#include "format/course_data.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "format/course_data.h"
 #include "pages/course.h"
 #include "pages/file_places.h"
 #include "text/cp862.h"
@@ -101,9 +100,8 @@ std::string CourseFileError::English() const {
     case Kind::kMissing: {
       std::string places;
       for (const std::string& p : looked) places += (places.empty() ? "" : ", ") + cp862::EscapeControls(p);
-      const size_t slash = path.rfind('/');
-      const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-      return (name == "course.dat" ? "the compiled course course.dat" : "the course text file " + name) +
+      const bool compiled = path.ends_with("course.dat");
+      return std::string(compiled ? "the compiled course course.dat" : "the course text file txt.dat") +
              " was not found (looked in: " + places + ")";
     }
     case Kind::kUnreadable:
@@ -112,7 +110,8 @@ std::string CourseFileError::English() const {
       return file + ": is " + reason + ", not a regular file";
     case Kind::kTooShort:
       if (record >= 0) return file + ": record " + std::to_string(record) + " is past the end of the file";
-      return file + ": too short: " + std::to_string(value) + " bytes, the pages need " + std::to_string(needed);
+      return file + ": too short: " + std::to_string(value) + " bytes, the pages need " +
+             std::to_string(needed);
     case Kind::kBadCourse:
       return file + ": cannot be used: " + reason;
     case Kind::kMismatch:
@@ -188,9 +187,7 @@ void CourseFile::OpenChecked(const std::string& path, const CourseData& course) 
   // reported before any page is drawn rather than half-way through one.
   // Only the course's records are read, however long the file is.
   const size_t needed = static_cast<size_t>(course.recordCount) * kCourseRecordSize;
-  // One byte more than the course's records tells a longer file from one
-  // of the right length.
-  std::vector<unsigned char> bytes(needed + 1);
+  std::vector<unsigned char> bytes(needed);
   const ssize_t got = ReadAt(file_.get(), bytes.data(), bytes.size(), 0);
   if (got < 0) throw CourseFileError{Kind::kUnreadable, path, -1, 0, std::strerror(errno)};
   if (static_cast<size_t>(got) < needed) {
@@ -215,13 +212,15 @@ void CourseFile::OpenChecked(const std::string& path, const CourseData& course) 
   });
   if (bad) throw *bad;
   // Sound records, but are they the ones this course was compiled with?
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), static_cast<size_t>(got));
-  if (static_cast<size_t>(got) != course.txtDatSize || Crc32(text) != course.txtDatCrc) {
+  // Only the course's records count, as for the checks above: bytes past
+  // them are no part of the course.
+  const std::string_view records(reinterpret_cast<const char*>(bytes.data()), needed);
+  if (needed != course.txtDatSize || Crc32(records) != course.txtDatCrc) {
     throw CourseFileError{Kind::kMismatch, path, -1, 0,
-                          static_cast<size_t>(got) != course.txtDatSize
-                              ? "it has " + std::string(static_cast<size_t>(got) > needed ? "more than " : "") +
-                                    std::to_string(got > 0 ? std::min<size_t>(static_cast<size_t>(got), needed) : 0) +
-                                    " bytes, the course was compiled with " + std::to_string(course.txtDatSize)
+                          needed != course.txtDatSize
+                              ? "the course has " + std::to_string(needed) +
+                                    " bytes of records, it was compiled with " +
+                                    std::to_string(course.txtDatSize)
                               : "its records differ from those the course was compiled with"};
   }
 }

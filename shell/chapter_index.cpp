@@ -5,9 +5,9 @@
 
 #include "shell/chapter_index.h"
 
-#include "screen/display.h"
 #include "pages/course.h"
 #include "pages/page_engine.h"
+#include "screen/display.h"
 
 namespace trig {
 

@@ -4,10 +4,10 @@
 #include <cctype>
 #include <string_view>
 
-#include "drills/drill_pages.h"
-#include "pages/course.h"
 #include "drills/answers.h"
+#include "drills/drill_pages.h"
 #include "pages/closing_page.h"
+#include "pages/course.h"
 #include "pages/page_engine.h"
 #include "pages/study_state.h"
 #include "screen/display.h"
@@ -150,6 +150,8 @@ const ChapterHeading* ChapterOf(const std::vector<ChapterHeading>& chapters, int
 
 bool WalkCourse(const std::function<bool(const CourseScreen&)>& visit) {
   ResetQuestionSequence();
+  // Drill pages run as in the program.
+  SetDrillPageScript(RunDrillPage);
   bool going = true;
   CourseScreen current;
   const std::function<void(bool)> shot = [&](bool card) {

@@ -126,8 +126,8 @@ void ShowCourseFileError(const CourseFileError& e, bool atStart) {
     GotoCell(4, row++);
     WriteText(CpLeftToRight(cp862::EscapeControls(detail)).substr(0, kDetailWidth));
   }
-  const std::string back = HebrewLine(atStart ? "הקש על מקש כלשהו כדי לצאת."
-                                              : "הקש על מקש כלשהו כדי לחזור לתפריט הראשי.");
+  const std::string back =
+      HebrewLine(atStart ? "הקש על מקש כלשהו כדי לצאת." : "הקש על מקש כלשהו כדי לחזור לתפריט הראשי.");
   GotoCell(static_cast<int>(78 - back.size()), 22);
   WriteText(back);
   GotoCell(4, 22);

@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "screen/display.h"
 #include "drills/drill_pages.h"
 #include "pages/course.h"
 #include "pages/page_engine.h"
+#include "screen/display.h"
 #include "screen/host.h"
 #include "shell/program.h"
 #include "shell/section_driver.h"

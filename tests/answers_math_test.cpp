@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/course_fixture.h"
 #include "screen/display.h"
+#include "tests/course_fixture.h"
 #include "text/cp862.h"
 
 namespace trig {
@@ -345,8 +345,8 @@ TEST(AnswersMathTest, EveryStoredAnswerIsWhatTheExactValuesOrTheCourseTableGive)
     ASSERT_NE(check, nullptr) << "no way to check the bank of page " << page.page;
     for (size_t n = 0; n < page.drill.questions.size(); ++n) {
       const DrillQuestionData& q = page.drill.questions[n];
-      SCOPED_TRACE(testing::Message()
-                   << "page " << page.page << " question " << n + 1 << ": " << cp862::ToUtf8(q.line) << " -> " << q.answer);
+      SCOPED_TRACE(testing::Message() << "page " << page.page << " question " << n + 1 << ": "
+                                      << cp862::ToUtf8(q.line) << " -> " << q.answer);
       Worked worked;
       switch (check->kind) {
         case Kind::kTable:

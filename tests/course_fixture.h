@@ -30,21 +30,28 @@ inline const FigureData& FindFigure(std::string_view name) {
 
 inline void DrawFigure(std::string_view name) { DrawSteps(FindFigure(name).steps); }
 
-inline const PageData* FindPageData(int page) {
+// Page `page` of section `section`, or of any section (0); where two
+// sections share a number (page 43 closes Section I and opens Section II),
+// the one that is not a closing page.
+inline const PageData* FindPageData(int page, int section = 0) {
+  const PageData* found = nullptr;
   for (const SectionData& s : OriginalCourse().sections) {
+    if (section != 0 && s.number != section) continue;
     for (const PageData& p : s.pages) {
-      if (p.page == page) return &p;
+      if (p.page == page && (found == nullptr || found->kind == PageData::Kind::kClosing)) found = &p;
     }
   }
-  return nullptr;
+  return found;
 }
 
 // What a text page draws after its lines: its steps (a page with
 // highlight boxes draws nothing).
-inline void DrawPageDrawingOf(int page) {
-  const PageData* p = FindPageData(page);
+inline void DrawPageDrawingOf(int page, int section = 0) {
+  const PageData* p = FindPageData(page, section);
   if (p != nullptr && !p->hasBoxes) DrawSteps(p->drawing);
 }
+inline void DrawSectionIPageDrawing(int page) { DrawPageDrawingOf(page, 1); }
+inline void DrawSectionIIPageDrawing(int page) { DrawPageDrawingOf(page, 2); }
 
 inline std::vector<const PageData*> DrillPages() {
   std::vector<const PageData*> drills;

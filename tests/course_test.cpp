@@ -5,6 +5,8 @@
 // The course text file is the one the build compiles (tests run in the
 // build folder).
 
+#include "pages/course.h"
+
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -505,6 +507,9 @@ ScriptRun RunInFolder(const std::string& keys, const std::function<void(const st
   char cwd[4096];
   EXPECT_NE(getcwd(cwd, sizeof cwd), nullptr);
   const std::string dir = ::testing::TempDir() + "coursefile_" + std::to_string(getpid());
+  // The compiled course is loaded at start-up, from the build folder; the
+  // scratch folder holds only the txt.dat under test.
+  LoadCourse();
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   setup(dir);
@@ -566,10 +571,19 @@ TEST(CourseFile, DamagedOrMissingFilesGiveAMessageAndTheMainMenu) {
     EXPECT_TRUE(ScreenHas(message, c.detail)) << c.name;
     EXPECT_TRUE(IsMainMenu(run.last())) << c.name;
   }
-  // Records that no page shows are not checked.
-  std::string unusedBad = good;
-  unusedBad[43 * 175] = 99;
-  EXPECT_TRUE(IsSectionMenu(RunWithCourseFile("x1", unusedBad).last(), 1));
+  // Records that no page shows are not checked one by one, but a file whose
+  // records differ from those the course was compiled with is not the
+  // course's: it would show the words of another edition's pages.
+  for (const int record : {175, 9}) {
+    SCOPED_TRACE(record);
+    std::string other = good;
+    other[43 * record + 3] ^= 1;
+    const ScriptRun run = RunWithCourseFile("x1q", other);
+    ASSERT_GE(run.shots.size(), 4u);
+    EXPECT_TRUE(ScreenHas(run.shots[3], "its records differ from those the course was compiled with"))
+        << ScreenText(run.shots[3]);
+    EXPECT_TRUE(IsMainMenu(run.last()));
+  }
 }
 
 // The error screen shown on its own, for an error made to order; the shot

@@ -314,8 +314,7 @@ TEST(CoursecRefusals, EachSourceErrorIsNamedWithItsFileAndLine) {
       {"colour out of range", "section1/page01.txt", "line 40 120 140 120 3", "line 40 120 140 120 4",
        "page01.txt:7: colour 4 is not one of 0 to 3"},
       {"text too long for its cells", "section1/page02.txt", "A whole turn has 360 degrees.",
-       "A whole turn has 360 degrees, and a half turn has 180.",
-       "page02.txt:3: line is 16 cells too wide"},
+       "A whole turn has 360 degrees, and a half turn has 180.", "page02.txt:3: line is 16 cells too wide"},
       {"a control code", "section1/page02.txt", "A right angle has 90°.", "• A right angle has 90°.",
        "page02.txt:4: '•' (U+2022) is code 7 of code page 862, which the screen takes as a control"},
       {"page listed twice", "course.txt", "page 2 text", "page 2 text\npage 2 text",
@@ -338,7 +337,8 @@ TEST(CoursecRefusals, EachSourceErrorIsNamedWithItsFileAndLine) {
        "page03.txt:7: answer 'half' is not a number, which the page's rule compares"},
       {"drill question too wide", "section1/page03.txt", "q 10 | Complement of 80°?",
        "q 10 | What is the complement of 80°, in degrees?", "page03.txt:8: question is 4 cells too wide"},
-      {"drill with no rule", "section1/page03.txt", "rule numbers\n", "", "page03.txt: the drill gives no 'rule'"},
+      {"drill with no rule", "section1/page03.txt", "rule numbers\n", "",
+       "page03.txt: the drill gives no 'rule'"},
       {"unknown screen text", "screens.txt", "main.leave 2 23", "main.exit 2 23",
        "screens.txt:9: unknown screen text 'main.exit'"},
       {"screen text missing", "screens.txt", "index.ask 4 21 | Type the number of a chapter\n", "",
@@ -350,7 +350,8 @@ TEST(CoursecRefusals, EachSourceErrorIsNamedWithItsFileAndLine) {
       {"no direction word", "course.txt", "direction ltr", "direction up",
        "course.txt:5: write direction rtl or direction ltr"},
       {"highlight boxes on other rows", "section1/page02.txt", "8 at 10 | 90° + 90° = 180°",
-       "8 at 10 | 90° + 90° = 180°\n9 | a\n10 | b\n11 | c\n12 | d\n13 | e\n14 | f\nboxes 36 182 14 22 14 22 14 21 14 21",
+       "8 at 10 | 90° + 90° = 180°\n9 | a\n10 | b\n11 | c\n12 | d\n13 | e\n14 | f\nboxes 36 182 14 22 14 22 "
+       "14 21 14 21",
        "page02.txt:4: line 2 of page 2 is shown on a highlight box and must be on row 7"},
   };
   for (const SourceError& c : cases) {

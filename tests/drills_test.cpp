@@ -79,7 +79,6 @@ std::string Cells(const DisplayModel& m, int column, int row, int count) {
   }
   return s;
 }
-int Width(std::string_view utf8) { return static_cast<int>(Cp(utf8).size()); }
 int Bytes(std::string_view cp862) { return static_cast<int>(cp862.size()); }
 
 const Section kSection = [] {

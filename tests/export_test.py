@@ -185,6 +185,8 @@ def source_lines(path):
     for raw in pathlib.Path(path).read_text(encoding="utf-8-sig").splitlines():
         if not raw.strip() or raw.lstrip().startswith("#"):
             continue
+        if not raw.lstrip()[0].isdigit():
+            continue  # a step of the page's drawing, or of its drill
         m = LINE.match(raw.rstrip())
         assert m, f"{path}: cannot read {raw!r}"
         text = "".join(LOOK_ALIKES.get(c, c) for c in m.group(4) if c not in "{}")
@@ -381,7 +383,7 @@ class Booklet(unittest.TestCase):
     def test_every_page_text_holds_its_course_lines_in_reading_order(self):
         compared = 0
         wrong = []
-        for path in sorted(pathlib.Path(SOURCE, "course").glob("section*/page*.txt")):
+        for path in sorted(pathlib.Path(SOURCE, "course", "original").glob("section*/page*.txt")):
             section = int(path.parent.name[-1])
             page = int(path.stem[4:])
             lines = [tidy(s.text()) for s in self.articles[f"s{section}-p{page:02d}"].find_all("span", "line")]

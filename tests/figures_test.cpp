@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "tests/course_fixture.h"
 #include "screen/display.h"
 #include "screen/font.h"
+#include "tests/course_fixture.h"
 #include "text/cp862.h"
 
 namespace trig {
@@ -363,8 +363,8 @@ struct SectionPages {
 
 TEST(PageDrawingsTest, OnlyPagesWithADrawingDrawAndAllLeaveColourThree) {
   const SectionPages sections[] = {
-      {fixture::DrawPageDrawingOf, 1, 43, {1, 8, 15, 16, 17, 18, 22, 23, 24, 31, 34, 35, 36, 43}},
-      {fixture::DrawPageDrawingOf, 43, 84, {54, 55, 56, 57, 58, 64, 67, 75, 76, 83, 84}},
+      {fixture::DrawSectionIPageDrawing, 1, 43, {1, 8, 15, 16, 17, 18, 22, 23, 24, 31, 34, 35, 36, 43}},
+      {fixture::DrawSectionIIPageDrawing, 43, 84, {54, 55, 56, 57, 58, 64, 67, 75, 76, 83, 84}},
   };
   for (const SectionPages& s : sections) {
     for (int page = s.first; page <= s.last; ++page) {

@@ -60,16 +60,18 @@ fill() { head -c 1M /dev/zero >"$disk/fill" 2>/dev/null; }
 
 "$coursec" --out "$disk/txt.dat" "$course" >/dev/null 2>"$work/err" || fail "coursec on a roomy disk: $(cat "$work/err")"
 cp "$disk/txt.dat" "$work/good.dat"
+cp "$disk/course.dat" "$work/good-course.dat"
 fill
 "$coursec" --out "$disk/txt.dat" "$course" >/dev/null 2>"$work/err"
 status=$?
 ((status == 1)) || fail "coursec on a full disk ended with status $status, not 1"
 grep -q "No space left on device" "$work/err" || fail "coursec does not give the reason: $(cat "$work/err")"
 cmp -s "$disk/txt.dat" "$work/good.dat" || fail "coursec on a full disk changed the txt.dat that was there"
+cmp -s "$disk/course.dat" "$work/good-course.dat" || fail "coursec on a full disk changed the course.dat that was there"
 left=$(cd "$disk" && ls -A | sort | tr '\n' ' ')
-[[ "$left" == "fill txt.dat " ]] || fail "coursec on a full disk left: $left"
-((failures == 0)) && ok "coursec on a full disk keeps the previous txt.dat and says: $(head -n 1 "$work/err")"
-rm -f "$disk/fill" "$disk/txt.dat"
+[[ "$left" == "course.dat fill txt.dat " ]] || fail "coursec on a full disk left: $left"
+((failures == 0)) && ok "coursec on a full disk keeps the previous txt.dat and course.dat and says: $(head -n 1 "$work/err")"
+rm -f "$disk/fill" "$disk/txt.dat" "$disk/course.dat"
 
 # ---- headless shots -------------------------------------------------------
 

@@ -20,13 +20,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <filesystem>
 
 #include "pages/course.h"
 #include "pages/page_engine.h"
@@ -63,7 +62,8 @@ bool IsAllowed(int page, int column, int row) {
 std::vector<std::string> CourseNames() {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(TRIG_SOURCE_DIR "/course")) {
-    if (std::filesystem::exists(entry.path() / "course.txt")) names.push_back(entry.path().filename().string());
+    if (std::filesystem::exists(entry.path() / "course.txt"))
+      names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -267,7 +267,7 @@ TEST_P(CourseLayout, EveryLineOfAPageHasItsOwnRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCourse, CourseLayout, ::testing::ValuesIn(CourseNames()),
-                         [](const auto& info) { return info.param; });
+                         [](const ::testing::TestParamInfo<std::string>& param) { return param.param; });
 
 // The check itself must see the faults it is there for: a line through a
 // letter, a label on a letter, a placeholder left empty or filled wrongly.

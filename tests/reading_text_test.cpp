@@ -8,9 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
-
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "pages/course.h"
 #include "hosts/headless/headless_host.h"
+#include "pages/course.h"
 #include "pages/page_engine.h"
 #include "pages/section.h"
 #include "screen/display.h"
@@ -74,7 +73,8 @@ std::string TextLinesOnly(const std::string& contents) {
   std::istringstream in(contents);
   for (std::string line; std::getline(in, line);) {
     const size_t first = line.find_first_not_of(' ');
-    const bool text = first == std::string::npos || line[first] == '#' || std::isdigit(static_cast<unsigned char>(line[first]));
+    const bool text = first == std::string::npos || line[first] == '#' ||
+                      std::isdigit(static_cast<unsigned char>(line[first]));
     out += (text ? line : "#") + "\n";
   }
   return out;

@@ -14,7 +14,9 @@ are listed in tests/hspell_terms.txt, one word a line, and are accepted
 with the prefixes Hebrew joins to a word (ו, ה, ב, כ, ל, מ, ש). The
 program's fixed texts (titles, index lines, drill questions, drawings'
 labels, the closing page) stay as it has always shown them; the old spellings they hold are
-listed in tests/hspell_fixed_texts.txt and accepted in the code only. Each
+listed in tests/hspell_fixed_texts.txt and accepted in the code and in the
+original edition's fixed texts (every line of course/original but its
+lines of page text) only. Each
 word hspell rejects and no list holds is named with its file and line.
 
     tests/spelling_test.py ROOT         check the tree at ROOT
@@ -32,7 +34,7 @@ import tempfile
 TERMS = "tests/hspell_terms.txt"
 FIXED = "tests/hspell_fixed_texts.txt"
 # The folders whose code draws text on the screen.
-CODE = ["text", "screen", "pages", "drills", "content", "shell", "app"]
+CODE = ["text", "screen", "pages", "drills", "shell", "app"]
 
 # A Hebrew word: letters, with a gershayim or geresh inside (ע"י) or at the
 # end (א'). Code page 862 has no niqqud, so the text has none.
@@ -47,13 +49,18 @@ LITERAL = re.compile(r'"((?:[^"\\\n]|\\.)*)"|//.*')
 
 
 def course_lines(root):
-    """(file, line number, text) of every course text line."""
+    """(file, line number, text, fixed) of every course text line; fixed
+    when it is one of the original edition's fixed texts (a title, an index
+    line, a drill question, a drawing's label, a screen text: every line
+    of course/original that is not a line of page text)."""
     for path in sorted((root / "course").rglob("*.txt")):
         rel = path.relative_to(root)
+        original = rel.parts[:2] == ("course", "original")
         for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
-            if not line.strip() or line.startswith("#") or "|" not in line:
+            if not line.strip() or line.lstrip().startswith("#") or "|" not in line:
                 continue
-            yield rel, number, line.split("|", 1)[1]
+            page_text = line.lstrip()[:1].isdigit()
+            yield rel, number, line.split("|", 1)[1], original and not page_text
 
 
 def code_lines(root):
@@ -150,15 +157,15 @@ def check(root):
     """Prints each unknown word with its file and line; returns how many."""
     terms = read_list(root, TERMS)
     fixed = read_list(root, FIXED)
-    course = [(r, n, list(words(t))) for r, n, t in course_lines(root)]
+    course = [(r, n, list(words(t)), fixed_text) for r, n, t, fixed_text in course_lines(root)]
     code = [(r, n, list(words(t)), list(words(t[::-1]))) for r, n, t in code_lines(root)]
-    candidates = {w for _, _, ws in course for w in ws}
+    candidates = {w for _, _, ws, _ in course for w in ws}
     candidates |= {w for _, _, *both in code for ws in both for w in ws}
     unknown = unknown_to_hspell(candidates)
     def known(word, in_code):
         return word not in unknown or listed(word, terms) or (in_code and word in fixed)
 
-    places = [(r, n, w, False) for r, n, ws in course for w in ws]
+    places = [(r, n, w, fixed_text) for r, n, ws, fixed_text in course for w in ws]
     for rel, number, as_written, reversed_ in code:
         logical = sum(known(w, True) for w in as_written) > sum(known(w, True) for w in reversed_)
         places += [(rel, number, w, True) for w in (as_written if logical else reversed_)]
@@ -195,8 +202,8 @@ def self_test():
             "6 | כל זוית\n",
             encoding="utf-8",
         )
-        (root / "content").mkdir()
-        (root / "content" / "bank.cpp").write_text(
+        (root / "shell").mkdir()
+        (root / "shell" / "bank.cpp").write_text(
             '{"cos150 :הדח תיוז לש י" "\\"" "ע אטב", "70"},  // "סרוגתפ"\n'
             'const char* k = "סרוגתפ טפשמ";\n'
             'HebrewLine("לא ניתן לקרוא את הקובץ. חלק א`");\n'
@@ -209,8 +216,8 @@ def self_test():
         expected = [
             'course/section1/page01.txt:3: hspell does not know "פתגורס"',
             'course/section1/page01.txt:4: hspell does not know "זוית"',
-            'content/bank.cpp:2: hspell does not know "פתגורס"',
-            'content/bank.cpp:4: hspell does not know "פתגורס"',
+            'shell/bank.cpp:2: hspell does not know "פתגורס"',
+            'shell/bank.cpp:4: hspell does not know "פתגורס"',
         ]
         # Without the term in the list, its prefixed form is reported too.
         with_no_terms = expected + ['course/section1/page01.txt:2: hspell does not know "ובטנגנס"']

@@ -36,8 +36,7 @@ int Compile(const std::filesystem::path& courseDir, const std::filesystem::path&
     return 1;
   }
   // The course's other file goes beside txt.dat, bound to it by its size
-  // and check: written second, so that a course.dat never stands beside a
-  // txt.dat it was not made with for longer than the two renames apart.
+  // and check; both are written whole before either replaces the old one.
   const std::string txtDat = BuildTxtDat(course.lines, course.course.recordCount);
   CourseData data = course.course;
   data.txtDatSize = static_cast<uint32_t>(txtDat.size());
@@ -47,7 +46,9 @@ int Compile(const std::filesystem::path& courseDir, const std::filesystem::path&
     err << "coursec: " << error << "\n";
     return 1;
   }
-  if (!WriteFileAtomically(outPath, txtDat, error) || !WriteFileAtomically(dataPath, EncodeCourse(data), error)) {
+  const std::string courseDat = EncodeCourse(data);
+  const FileToWrite files[] = {{outPath, txtDat}, {dataPath, courseDat}};
+  if (!WriteFilesAtomically(files, error)) {
     err << "coursec: " << error << "\n";
     return 1;
   }

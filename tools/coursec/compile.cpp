@@ -161,9 +161,9 @@ std::optional<CompiledLine> CompileLine(const SourceLine& source, std::string_vi
     // Flush to the side the course reads from.
     line.startColumn = rightToLeft ? kLastColumn + 1 - length : kFirstColumn;
     if (line.startColumn < kFirstColumn || length > kLastColumn - kFirstColumn + 1) {
-      fail("line is " + Cells(length - (kLastColumn - kFirstColumn + 1)) + " too wide: it has " + Cells(length) +
-           ", columns " + std::to_string(kFirstColumn) + " to " + std::to_string(kLastColumn) + " hold " +
-           Cells(kLastColumn - kFirstColumn + 1));
+      fail("line is " + Cells(length - (kLastColumn - kFirstColumn + 1)) + " too wide: it has " +
+           Cells(length) + ", columns " + std::to_string(kFirstColumn) + " to " +
+           std::to_string(kLastColumn) + " hold " + Cells(kLastColumn - kFirstColumn + 1));
       return std::nullopt;
     }
   }

@@ -136,8 +136,8 @@ class Compiler {
     if (width > 0) {
       if (static_cast<int>(out.size()) > width) {
         Error(file, line,
-              "text is " + std::to_string(out.size() - static_cast<size_t>(width)) + " cells too wide for its " +
-                  std::to_string(width) + "-cell field");
+              "text is " + std::to_string(out.size() - static_cast<size_t>(width)) +
+                  " cells too wide for its " + std::to_string(width) + "-cell field");
         return std::nullopt;
       }
       const std::string pad(static_cast<size_t>(width) - out.size(), ' ');
@@ -148,7 +148,8 @@ class Compiler {
 
   // KEY COL ROW [width W] [ltr] | TEXT, the words from `first` on being
   // COL ROW and the options; COL ROW may be left out (0 0).
-  std::optional<PlacedText> Placed(const std::string& file, const Statement& s, size_t first, int screenColumns) {
+  std::optional<PlacedText> Placed(const std::string& file, const Statement& s, size_t first,
+                                   int screenColumns) {
     PlacedText placed;
     size_t i = first;
     if (i + 1 < s.words.size() && Number(s.words[i]) && Number(s.words[i + 1])) {
@@ -236,7 +237,8 @@ class Compiler {
       step.kind = DrawStep::Kind::kCircle;
       if (!numbers(4, "circle X Y RADIUS COLOUR") || !point(step.a, step.b) || !colour(step.d))
         return std::nullopt;
-      if (step.c < 0 || !point(step.a - step.c, step.b) || !point(step.a + step.c, step.b)) return std::nullopt;
+      if (step.c < 0 || !point(step.a - step.c, step.b) || !point(step.a + step.c, step.b))
+        return std::nullopt;
     } else if (op == "arc") {
       step.kind = DrawStep::Kind::kArc;
       if (!numbers(5, "arc X Y ANGLE RADIUS COLOUR") || !point(step.a, step.b) || !colour(step.e))
@@ -266,9 +268,10 @@ class Compiler {
       const int last = step.a + static_cast<int>(step.text.size()) - 1;
       if (page && !step.text.empty() &&
           (step.a < 2 || last > 39 || step.b == 1 || step.b == 3 || step.b >= 24)) {
-        Error(file, s.line,
-              "label at column " + std::to_string(step.a) + ", row " + std::to_string(step.b) +
-                  " lies over the page's frame (labels keep to columns 2 to 39 and off rows 1, 3, 24 and 25)");
+        Error(
+            file, s.line,
+            "label at column " + std::to_string(step.a) + ", row " + std::to_string(step.b) +
+                " lies over the page's frame (labels keep to columns 2 to 39 and off rows 1, 3, 24 and 25)");
         return std::nullopt;
       }
     } else if (op == "figure") {
@@ -341,7 +344,8 @@ class Compiler {
       if (s.words[0] == "figure" && s.words.size() == 2 && !s.hasText && s.words[1].ends_with(':')) {
         const std::string name(s.words[1].substr(0, s.words[1].size() - 1));
         if (name.empty() || bodies.contains(name)) {
-          Error(file, s.line, name.empty() ? "a figure needs a name" : "figure " + Quote(name) + " is defined twice");
+          Error(file, s.line,
+                name.empty() ? "a figure needs a name" : "figure " + Quote(name) + " is defined twice");
           current = nullptr;
           continue;
         }
@@ -394,7 +398,8 @@ class Compiler {
         const std::optional<int> col = s.words.size() == 3 ? Number(s.words[1]) : std::nullopt;
         const std::optional<int> r = s.words.size() == 3 ? Number(s.words[2]) : std::nullopt;
         if (!col || !r || s.hasText || *col < 2 || *col > 39 || *r < 4 || *r > 22) {
-          fail("write " + std::string(op) + " COL ROW, a cell inside the page's frame (columns 2 to 39, rows 4 to 22)");
+          fail("write " + std::string(op) +
+               " COL ROW, a cell inside the page's frame (columns 2 to 39, rows 4 to 22)");
           return false;
         }
         column = static_cast<int16_t>(*col);
@@ -413,9 +418,9 @@ class Compiler {
           drill.decimalSlack = drill.wholeSlack = 0;
         } else if (s.words.size() == 2 && s.words[1] == "text") {
           drill.textOnly = true;
-        } else if (s.words.size() == 4 && s.words[1] == "within" && Number(s.words[2]) && Number(s.words[3]) &&
-                   *Number(s.words[2]) >= 0 && *Number(s.words[3]) >= 0 && *Number(s.words[2]) < 1000 &&
-                   *Number(s.words[3]) < 1000) {
+        } else if (s.words.size() == 4 && s.words[1] == "within" && Number(s.words[2]) &&
+                   Number(s.words[3]) && *Number(s.words[2]) >= 0 && *Number(s.words[3]) >= 0 &&
+                   *Number(s.words[2]) < 1000 && *Number(s.words[3]) < 1000) {
           drill.decimalSlack = static_cast<int16_t>(*Number(s.words[2]));
           drill.wholeSlack = static_cast<int16_t>(*Number(s.words[3]));
         } else {
@@ -432,11 +437,13 @@ class Compiler {
         if (q.answer.size() > 7 || std::any_of(q.answer.begin(), q.answer.end(), [](char ch) {
               return static_cast<unsigned char>(ch) < 33 || static_cast<unsigned char>(ch) > 126;
             })) {
-          fail("answer " + Quote(q.answer) + " must be at most 7 characters a student can type, without blanks");
+          fail("answer " + Quote(q.answer) +
+               " must be at most 7 characters a student can type, without blanks");
           continue;
         }
         if (!drill.textOnly && !IsDecimal(q.answer)) {
-          fail("answer " + Quote(q.answer) + " is not a number, which the page's rule compares; write rule text "
+          fail("answer " + Quote(q.answer) +
+               " is not a number, which the page's rule compares; write rule text "
                "for answers judged as text");
           continue;
         }
@@ -490,11 +497,11 @@ std::string PageFileName(int page) {
   return name;
 }
 
-
 }  // namespace
 
-std::vector<CompiledLine> CompilePageText(const std::string& file, std::string_view contents, bool rightToLeft,
-                                          std::vector<Diagnostic>& errors, bool drawingChecked) {
+std::vector<CompiledLine> CompilePageText(const std::string& file, std::string_view contents,
+                                          bool rightToLeft, std::vector<Diagnostic>& errors,
+                                          bool drawingChecked) {
   // The numbered lines are the page's text, the others its drawing: the
   // drawing's lines are blanked for the page-line compiler, so that the
   // line numbers it reports stay those of the file.
@@ -508,9 +515,11 @@ std::vector<CompiledLine> CompilePageText(const std::string& file, std::string_v
     // A line that starts with a word is a drawing step; when the steps are
     // not checked elsewhere, only the known ones are left out, so that a
     // mistyped row still gets its message here.
-    static constexpr std::string_view kSteps[] = {"line", "circle", "arc", "label", "colour", "figure", "boxes"};
-    const bool step = !words.empty() && words[0].front() != '#' && !Number(words[0]) &&
-                      (drawingChecked || std::find(std::begin(kSteps), std::end(kSteps), words[0]) != std::end(kSteps));
+    static constexpr std::string_view kSteps[] = {"line",   "circle", "arc",  "label",
+                                                  "colour", "figure", "boxes"};
+    const bool step =
+        !words.empty() && words[0].front() != '#' && !Number(words[0]) &&
+        (drawingChecked || std::find(std::begin(kSteps), std::end(kSteps), words[0]) != std::end(kSteps));
     masked.append(step ? std::string_view("#") : raw);
     masked.push_back('\n');
   }
@@ -565,13 +574,14 @@ CourseCompile CompileCourse(const std::filesystem::path& courseDir) {
     int line;
   };
   std::map<std::pair<int, int>, Listed> listed;  // (section, page)
-  std::map<int, int> firstRecords;  // page -> record given with `records`
+  std::map<int, int> firstRecords;               // page -> record given with `records`
   for (const Statement& s : structure) {
     const std::string_view op = s.words[0];
     auto fail = [&](std::string message) { c.Error(structureFile, s.line, std::move(message)); };
     if (op == "direction") continue;
     if (op == "records") {
-      if (s.words.size() != 2 || !Number(s.words[1]) || *Number(s.words[1]) < 1 || *Number(s.words[1]) > 32767)
+      if (s.words.size() != 2 || !Number(s.words[1]) || *Number(s.words[1]) < 1 ||
+          *Number(s.words[1]) > 32767)
         fail("write records N, N from 1 to 32767");
       else
         recordsDeclared = *Number(s.words[1]);
@@ -639,7 +649,9 @@ CourseCompile CompileCourse(const std::filesystem::path& courseDir) {
       PageData page;
       const std::optional<int> n = s.words.size() >= 3 ? Number(s.words[1]) : std::nullopt;
       if (!n || *n < 1 || *n > 99) {
-        fail("write page N KIND [title C] [card C] [records FIRST], N from 1 to 99 (two digits at the prompt)");
+        fail(
+            "write page N KIND [title C] [card C] [records FIRST], N from 1 to 99 (two digits at the "
+            "prompt)");
         continue;
       }
       page.page = static_cast<int16_t>(*n);
@@ -675,16 +687,18 @@ CourseCompile CompileCourse(const std::filesystem::path& courseDir) {
       }
       if (!ok) continue;
       if (const auto it = listed.find({section->number, *n}); it != listed.end()) {
-        fail("page " + std::to_string(*n) + " is listed twice (first on line " + std::to_string(it->second.line) +
-             ")");
+        fail("page " + std::to_string(*n) + " is listed twice (first on line " +
+             std::to_string(it->second.line) + ")");
         continue;
       }
       if (!section->pages.empty() && *n != section->pages.back().page + 1) {
         const int from = section->pages.back().page + 1;
-        fail("page " + std::to_string(*n) + " follows page " + std::to_string(section->pages.back().page) + ": " +
+        fail("page " + std::to_string(*n) + " follows page " + std::to_string(section->pages.back().page) +
+             ": " +
              (from == *n - 1 ? "page " + std::to_string(from) + " is missing"
-              : from > *n - 1 ? "the pages of a section go up one by one"
-                              : "pages " + std::to_string(from) + " to " + std::to_string(*n - 1) + " are missing"));
+              : from > *n - 1
+                  ? "the pages of a section go up one by one"
+                  : "pages " + std::to_string(from) + " to " + std::to_string(*n - 1) + " are missing"));
       }
       listed[{section->number, *n}] = {section->number, s.line};
       section->pages.push_back(std::move(page));
@@ -699,8 +713,8 @@ CourseCompile CompileCourse(const std::filesystem::path& courseDir) {
     for (const IndexLine& line : s.index) {
       if (line.number != 0 && !listed.contains({s.number, line.page}))
         c.Error(structureFile, 0,
-                "the index of section " + std::to_string(s.number) + " leads to page " + std::to_string(line.page) +
-                    ", which the section does not list");
+                "the index of section " + std::to_string(s.number) + " leads to page " +
+                    std::to_string(line.page) + ", which the section does not list");
     }
   }
 
@@ -718,8 +732,9 @@ CourseCompile CompileCourse(const std::filesystem::path& courseDir) {
       expected.insert(PageFileName(page.page));
       std::string text;
       if (!ReadRegularFile(path, text, error)) {
-        c.Error(file, 0, error + " (course.txt lists page " + std::to_string(page.page) + " as a " +
-                             (page.kind == PageData::Kind::kDrill ? "drill" : "text") + " page)");
+        c.Error(file, 0,
+                error + " (course.txt lists page " + std::to_string(page.page) + " as a " +
+                    (page.kind == PageData::Kind::kDrill ? "drill" : "text") + " page)");
         continue;
       }
       const std::vector<Statement> statements = ReadStatements(file, text, result.errors);
@@ -774,7 +789,8 @@ CourseCompile CompileCourse(const std::filesystem::path& courseDir) {
         if (const auto [it, fresh] = recordOwner.emplace(r, page.page); !fresh) {
           c.Error(file, 0,
                   "record " + std::to_string(r) + " of page " + std::to_string(page.page) + " is page " +
-                      std::to_string(it->second) + "'s too: give the page its own 'records FIRST' in course.txt");
+                      std::to_string(it->second) +
+                      "'s too: give the page its own 'records FIRST' in course.txt");
           break;
         }
       }

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "format/course_record.h"
 #include "format/course_data.h"
+#include "format/course_record.h"
 
 namespace trig::coursec {
 
@@ -114,8 +114,9 @@ std::optional<int> PageFromFileName(std::string_view name);
 // The lines of text of a page file, its drawing steps left out: every line
 // that starts with a word when `drawingChecked` (the caller reports those),
 // else only those that start with a step's name.
-std::vector<CompiledLine> CompilePageText(const std::string& file, std::string_view contents, bool rightToLeft,
-                                          std::vector<Diagnostic>& errors, bool drawingChecked = false);
+std::vector<CompiledLine> CompilePageText(const std::string& file, std::string_view contents,
+                                          bool rightToLeft, std::vector<Diagnostic>& errors,
+                                          bool drawingChecked = false);
 
 struct CourseCompile {
   std::vector<CompiledLine> lines;  // every text page's, with their records
@@ -164,6 +165,14 @@ bool CheckOutputPath(const std::filesystem::path& path, std::string& error);
 // failure the old file stays as it was, no temporary file is left, and
 // `error` gives the system's reason.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string& error);
+
+// Several files written as WriteFileAtomically writes one: every one of
+// them whole on the disk before the first takes its old file's place.
+struct FileToWrite {
+  std::filesystem::path path;
+  std::string_view bytes;
+};
+bool WriteFilesAtomically(std::span<const FileToWrite> files, std::string& error);
 
 // A readable listing: record number, row and text, one record a line,
 // records that are all empty left out.

@@ -110,7 +110,12 @@ bool CheckOutputPath(const std::filesystem::path& path, std::string& error) {
   return true;
 }
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
+namespace {
+
+// Writes `bytes` to a new file of our own beside `path`, on the disk, and
+// gives its name in `temp`; false (and nothing left) when that fails.
+bool WriteTemporary(const std::filesystem::path& path, std::string_view bytes, std::filesystem::path& temp,
+                    std::string& error) {
   namespace fs = std::filesystem;
   if (!CheckOutputPath(path, error)) return false;
   std::error_code ec;
@@ -124,7 +129,6 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
   const std::string unchanged = "; " + Quoted(path) + " is unchanged";
   // A name of our own beside the output, made with O_EXCL so that nothing
   // that stands there (a link left by someone else) is written through.
-  fs::path temp;
   int raw = -1;
   for (int attempt = 0; raw < 0; ++attempt) {
     temp = path;
@@ -151,11 +155,40 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
   // I/O error can show only here, and a crash must not leave an empty file.
   if (::fsync(fd.get()) != 0) return fail("cannot write", errno);
   if (!fd.Close()) return fail("cannot write", errno);
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const int reason = errno;
-    error = "cannot rename " + Quoted(temp) + " to " + Quoted(path) + ": " + Reason(reason) + unchanged;
-    ::unlink(temp.c_str());
-    return false;
+  return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
+  const FileToWrite one[] = {{path, bytes}};
+  return WriteFilesAtomically(one, error);
+}
+
+bool WriteFilesAtomically(std::span<const FileToWrite> files, std::string& error) {
+  // Every file whole on the disk first, and only then each in its place,
+  // so that a failure on the way leaves all the old files as they were.
+  std::vector<std::filesystem::path> temps;
+  auto dropTemps = [&] {
+    for (const std::filesystem::path& t : temps) ::unlink(t.c_str());
+  };
+  for (const FileToWrite& f : files) {
+    std::filesystem::path temp;
+    if (!WriteTemporary(f.path, f.bytes, temp, error)) {
+      dropTemps();
+      return false;
+    }
+    temps.push_back(temp);
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (::rename(temps[i].c_str(), files[i].path.c_str()) != 0) {
+      const int reason = errno;
+      error = "cannot rename " + Quoted(temps[i]) + " to " + Quoted(files[i].path) + ": " + Reason(reason) +
+              "; " + Quoted(files[i].path) + " is unchanged";
+      temps.erase(temps.begin(), temps.begin() + static_cast<std::ptrdiff_t>(i));
+      dropTemps();
+      return false;
+    }
   }
   return true;
 }
