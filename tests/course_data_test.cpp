@@ -200,9 +200,6 @@ std::vector<std::string> Rows(const DisplayModel& m) {
   return rows;
 }
 
-  return false;
-}
-
 // Compiles a course folder into `out` as the build does; "" or the errors.
 std::string Compile(const fs::path& source, const fs::path& out) {
   std::ostringstream o, e;
