@@ -148,6 +148,34 @@ const ChapterHeading* ChapterOf(const std::vector<ChapterHeading>& chapters, int
   return found;
 }
 
+void DrawPageAsShown(const Section& section, const PageEntry& entry) {
+  StudyState state(section);
+  state.courseFile.Open(Course());
+  SetDrillPageScript(RunDrillPage);
+  ResetQuestionSequence();
+  ResetScreen();
+  ClearKeys();
+  SetPalette(2);
+  state.chapterTitle = std::string(12, ' ');
+  for (const PageEntry& before : section.pages) {
+    if (before.page == entry.page) break;
+    SetPageTitle(state, before);
+  }
+  SetTextBackground(0);
+  SetTextColour(7);
+  PageEntry page = entry;
+  page.card = 0;
+  state.page = page.page;
+  const std::function<void(bool)> none = [](bool) {};
+  WalkHost host(none);
+  ScopedHost scoped(host);
+  try {
+    RunPage(state, page);
+  } catch (const PageShown&) {
+  }
+  ClearKeys();
+}
+
 bool WalkCourse(const std::function<bool(const CourseScreen&)>& visit) {
   ResetQuestionSequence();
   // Drill pages run as in the program.

@@ -63,6 +63,12 @@ std::vector<const Section*> CourseSections();
 // How many screens WalkCourse visits: every page and every chapter card.
 int CourseScreenCount();
 
+// Draws one page of the loaded course as it stands when it first waits for
+// a key, with the chapter title the pages before it leave in the header
+// (the card it may open with is not shown). Throws CourseFileError when the
+// course file cannot be used.
+void DrawPageAsShown(const Section& section, const PageEntry& entry);
+
 // Calls `visit` for every screen in order. The screen it is given lasts
 // until `visit` returns. Throws CourseFileError when the course file
 // cannot be used; stops early, returning false, when `visit` does.

@@ -247,16 +247,16 @@ TEST(CourseOfItsOwn, AnEnglishCourseIsLaidOutFromTheLeft) {
   // question answered right, another wrong, then out. Then study from the
   // start: the card, pages 1 and 2, the drill, the closing page.
   const CourseRun index = RunCourse(dir.path().string() + "/",
-                              "x12"
-                              "10<enter>"
-                              "60<enter>1"
-                              "1<enter><enter>"
-                              "09<esc>");
+                                    "x12"
+                                    "10<enter>"
+                                    "60<enter>1"
+                                    "1<enter><enter>"
+                                    "09<esc>");
   const CourseRun study = RunCourse(dir.path().string() + "/",
-                              "x11"
-                              "<enter><enter>"
-                              "5<enter><enter>"
-                              "<enter><enter>9<esc>");
+                                    "x11"
+                                    "<enter><enter>"
+                                    "5<enter><enter>"
+                                    "<enter><enter>9<esc>");
   EXPECT_EQ(index.status, 0);
   EXPECT_EQ(study.status, 0);
   std::vector<std::string> all;
@@ -318,8 +318,8 @@ TEST(CourseOfItsOwn, ATeachersEditsOfTheOriginalAreShown) {
 
   ResetQuestionSequence();  // the first question drawn is question 1
   const CourseRun run = RunCourse((dir.path() / "out").string() + "/",
-                            "x1342<enter>0"
-                            "331<enter>32.60<enter><enter>09<esc>");
+                                  "x1342<enter>0"
+                                  "331<enter>32.60<enter><enter>09<esc>");
   EXPECT_EQ(run.status, 0);
   const DisplayModel* added = nullptr;
   const DisplayModel* verdict = nullptr;

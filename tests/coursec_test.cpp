@@ -773,6 +773,40 @@ TEST(CoursecPreview, MarksTheColumnOfEveryPlaceholder) {
   EXPECT_EQ(lines[row4 + 2], "  {α} at column 32");
 }
 
+// In its course folder a page is shown as the program draws it: its text,
+// its drawing's labels and lines, and as a picture when asked.
+TEST(CoursecPreview, ShowsThePageAsItWillLookDrawingIncluded) {
+  TempDir dir("coursec");
+  WriteGoodCourse(dir);
+  const fs::path png = dir.path() / "page01.png";
+  RunResult run =
+      RunTool({"--preview", (dir.path() / "course/section1/page01.txt").string(), "--picture", png.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::istringstream text(run.out);
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(text, line);) rows.push_back(line);
+  ASSERT_GT(rows.size(), 27u);
+  EXPECT_NE(rows[0].find("page01.txt: the page as it will look"), std::string::npos) << rows[0];
+  // Row 2 the header, row 4 the first line from the left, row 15 the label
+  // A at the end of the ray drawn on pixel row 120 (text row 16).
+  EXPECT_TRUE(rows[3].starts_with("|▒Ch. Angles     ")) << rows[3];
+  EXPECT_TRUE(rows[5].starts_with("|▒An angle is made by two rays  ")) << rows[5];
+  EXPECT_NE(rows[16].find("A"), std::string::npos) << rows[16];
+  EXPECT_NE(rows[17].find("·"), std::string::npos) << rows[17];
+  const std::string picture = ReadAll(png);
+  ASSERT_GT(picture.size(), 24u);
+  EXPECT_EQ(picture.substr(1, 3), "PNG");
+  // Width and height in the header: 960 x 720, the 4:3 picture at 3 times.
+  EXPECT_EQ(static_cast<unsigned char>(picture[18]) * 256 + static_cast<unsigned char>(picture[19]), 960);
+  EXPECT_EQ(static_cast<unsigned char>(picture[22]) * 256 + static_cast<unsigned char>(picture[23]), 720);
+
+  // A page its course does not compile around says why.
+  Edit(dir, "section1/page01.txt", "label 4 15 | A", "label 4 15 | A\nsquare 1 2 3");
+  RunResult broken = RunTool({"--preview", (dir.path() / "course/section1/page01.txt").string()});
+  EXPECT_NE(broken.status, 0);
+  EXPECT_NE(broken.err.find("unknown drawing step 'square'"), std::string::npos) << broken.err;
+}
+
 TEST(CoursecPreview, ReportsErrorsOfThePage) {
   TempDir dir("coursec");
   dir.Write("page47.txt", "4 | a\n25 | b\n");

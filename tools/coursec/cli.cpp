@@ -9,7 +9,9 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: coursec --out FILE COURSE_DIR   compile the course folder COURSE_DIR into\n"
     "                                       the txt.dat FILE and course.dat beside it\n"
-    "       coursec --preview PAGE_FILE...  show where each line lands\n"
+    "       coursec --preview PAGE_FILE...  show the page as it will look, drawing\n"
+    "                                       included, and where each line lands\n"
+    "         [--picture FILE.png]          and save it as a 4:3 picture\n"
     "       coursec --dump FILE             list the records of a txt.dat\n";
 
 void Report(const std::vector<Diagnostic>& errors, std::ostream& err) {
@@ -56,10 +58,22 @@ int Compile(const std::filesystem::path& courseDir, const std::filesystem::path&
   return 0;
 }
 
-int Preview(std::span<const std::string> files, std::ostream& out, std::ostream& err) {
+int Preview(std::span<const std::string> files, const std::string& pngPath, std::ostream& out,
+            std::ostream& err) {
   std::vector<Diagnostic> errors;
   std::vector<CompiledLine> lines;
   for (const std::string& file : files) {
+    // In its course folder, the page as the program draws it first.
+    const std::filesystem::path path(file);
+    std::error_code ec;
+    if (std::filesystem::exists(path.parent_path().parent_path() / "course.txt", ec)) {
+      std::string picture;
+      if (PreviewPagePicture(path, pngPath, picture, errors)) {
+        out << cp862::EscapeControls(file) << ": the page as it will look\n" << picture << "\n";
+      }
+    } else if (!pngPath.empty()) {
+      errors.push_back({file, 0, "--picture needs the page file in its course folder"});
+    }
     std::string contents;
     std::string error;
     if (!ReadRegularFile(file, contents, error)) {
@@ -67,6 +81,8 @@ int Preview(std::span<const std::string> files, std::ostream& out, std::ostream&
       continue;
     }
     std::vector<CompiledLine> pageLines = CompilePageText(file, contents, true, errors);
+    const std::optional<int> page = PageFromFileName(std::filesystem::path(file).filename().string());
+    for (CompiledLine& line : pageLines) line.page = page.value_or(0);
     for (CompiledLine& line : pageLines) lines.push_back(std::move(line));
   }
   out << FormatPreview(lines);
@@ -102,6 +118,7 @@ int RunCoursec(std::span<const std::string> args, std::ostream& out, std::ostrea
   enum class Mode { kNone, kOut, kPreview, kDump };
   Mode mode = Mode::kNone;
   std::string file;  // of --out or --dump
+  std::string picture;
   std::vector<std::string> positional;
   auto usageError = [&](const std::string& message) {
     err << "coursec: " << cp862::EscapeControls(message) << "\n" << kUsage;
@@ -124,6 +141,9 @@ int RunCoursec(std::span<const std::string> args, std::ostream& out, std::ostrea
       }
       if (i + 1 == args.size()) return usageError(arg + " needs a file");
       file = args[++i];
+    } else if (arg == "--picture") {
+      if (i + 1 == args.size()) return usageError("--picture needs a file");
+      picture = args[++i];
     } else if (arg == "--preview") {
       if (!setMode(Mode::kPreview)) {
         return usageError("give one of --out, --preview and --dump");
@@ -137,6 +157,7 @@ int RunCoursec(std::span<const std::string> args, std::ostream& out, std::ostrea
 
   switch (mode) {
     case Mode::kOut:
+      if (!picture.empty()) return usageError("--picture is for --preview");
       if (positional.size() != 1) {
         return usageError("--out needs exactly one course directory");
       }
@@ -145,7 +166,8 @@ int RunCoursec(std::span<const std::string> args, std::ostream& out, std::ostrea
       if (positional.empty()) {
         return usageError("--preview needs page source files");
       }
-      return Preview(positional, out, err);
+      if (!picture.empty() && positional.size() != 1) return usageError("--picture takes one page file");
+      return Preview(positional, picture, out, err);
     case Mode::kDump:
       if (!positional.empty()) {
         return usageError("--dump takes only the file to read");

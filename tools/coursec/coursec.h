@@ -183,6 +183,14 @@ std::string FormatDump(std::span<const Record> records);
 // the list of placeholders with their columns.
 std::string FormatPreview(std::span<const CompiledLine> lines);
 
+// The page of `pageFile`, in its course folder, drawn as the program shows
+// it: the screen's cells in `picture`, and its 4:3 picture at three times
+// the screen's size in `pngPath` unless that is empty. False, with the
+// reasons in `errors`, when the course does not compile or the page is not
+// one of its pages.
+bool PreviewPagePicture(const std::filesystem::path& pageFile, const std::string& pngPath, std::string& picture,
+                        std::vector<Diagnostic>& errors);
+
 // The command line: --out FILE COURSE_DIR, --preview FILE..., --dump FILE.
 // Returns the exit status.
 int RunCoursec(std::span<const std::string> args, std::ostream& out, std::ostream& err);
