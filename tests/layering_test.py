@@ -23,10 +23,10 @@ LAYERS = {
     "hosts/web": ["screen"],
     "pages": ["screen", "format"],
     "drills": ["pages"],
-    "content": ["drills", "pages"],
-    "shell": ["content"],
+    "shell": ["drills"],
     "app": ["shell", "hosts/headless", "hosts/window", "hosts/web"],
-    "tools/coursec": ["format", "text"],
+    # The compiler; its preview draws a page with the engine itself.
+    "tools/coursec": ["format", "text", "shell", "hosts/headless"],
     "tools/fontsheet": ["screen", "hosts/headless"],
     "tools/icon": ["screen", "hosts/headless"],
 }
