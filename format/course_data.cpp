@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "format/course_data.h"
 
+#include <algorithm>
 #include <array>
 #include <set>
 
@@ -15,16 +16,21 @@ constexpr int kRows = 25;
 constexpr size_t kHeaderSize = 8 + 2 + 4;
 constexpr size_t kMaxTexts = 4096;
 
-constexpr std::array<uint32_t, 256> MakeCrcTable() {
-  std::array<uint32_t, 256> table{};
+// The CRC-32 of zlib, PNG and gzip (polynomial 0xEDB88320, reflected):
+// table 0 for one byte, tables 1 to 3 for the bytes that follow it.
+constexpr std::array<std::array<uint32_t, 256>, 4> MakeCrcTables() {
+  std::array<std::array<uint32_t, 256>, 4> t{};
   for (uint32_t n = 0; n < 256; ++n) {
     uint32_t c = n;
     for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
+    t[0][n] = c;
   }
-  return table;
+  for (uint32_t n = 0; n < 256; ++n) {
+    for (size_t k = 1; k < 4; ++k) t[k][n] = t[0][t[k - 1][n] & 0xFF] ^ (t[k - 1][n] >> 8);
+  }
+  return t;
 }
-constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
+constexpr std::array<std::array<uint32_t, 256>, 4> kCrcTables = MakeCrcTables();
 
 class Writer {
  public:
@@ -132,31 +138,40 @@ class Reader {
   bool failed_ = false;
 };
 
-std::string CheckText(std::string_view what, std::string_view text) {
+// The checks below name what they check only when it is wrong: `what` is
+// called then, so that a sound course, the usual case, builds no message.
+template <typename Name>
+std::string CheckText(const Name& what, std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (IsScreenControl(c)) {
-      return std::string(what) + " holds the control code " + std::to_string(c) + " at byte " +
-             std::to_string(i + 1);
+      return what() + " holds the control code " + std::to_string(c) + " at byte " + std::to_string(i + 1);
     }
   }
   return "";
 }
 
-std::string CheckPlaced(std::string_view what, const PlacedText& p) {
-  if (p.row < 0 || p.row > kRows || p.column < 0 || p.column > kColumns ||
-      (p.column > 0 && p.column + static_cast<int>(p.text.size()) - 1 > kColumns)) {
-    return std::string(what) + " at column " + std::to_string(p.column) + ", row " + std::to_string(p.row) +
+template <typename Name>
+std::string CheckPlaced(const Name& what, int column, int row, std::string_view text) {
+  if (row < 0 || row > kRows || column < 0 || column > kColumns ||
+      (column > 0 && column + static_cast<int>(text.size()) - 1 > kColumns)) {
+    return what() + " at column " + std::to_string(column) + ", row " + std::to_string(row) +
            " is off the screen";
   }
-  return CheckText(what, p.text);
+  return CheckText(what, text);
 }
 
-std::string CheckSteps(std::string_view what, const std::vector<DrawStep>& steps, size_t figuresBefore) {
+template <typename Name>
+std::string CheckPlaced(const Name& what, const PlacedText& p) {
+  return CheckPlaced(what, p.column, p.row, p.text);
+}
+
+template <typename Name>
+std::string CheckSteps(const Name& what, const std::vector<DrawStep>& steps, size_t figuresBefore) {
   const auto pixel = [](int x, int y) { return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight; };
   for (size_t i = 0; i < steps.size(); ++i) {
     const DrawStep& s = steps[i];
-    const std::string where = std::string(what) + ", step " + std::to_string(i + 1);
+    const auto where = [&] { return what() + ", step " + std::to_string(i + 1); };
     bool ok = true;
     switch (s.kind) {
       case DrawStep::Kind::kLine:
@@ -169,7 +184,7 @@ std::string CheckSteps(std::string_view what, const std::vector<DrawStep>& steps
         ok = pixel(s.a, s.b) && s.d >= 0 && s.d < kScreenWidth;
         break;
       case DrawStep::Kind::kLabel:
-        if (std::string e = CheckPlaced(where, {s.a, s.b, s.text}); !e.empty()) return e;
+        if (std::string e = CheckPlaced(where, s.a, s.b, s.text); !e.empty()) return e;
         break;
       case DrawStep::Kind::kTextColour:
         ok = s.a >= 0 && s.a <= 255;
@@ -177,10 +192,10 @@ std::string CheckSteps(std::string_view what, const std::vector<DrawStep>& steps
       case DrawStep::Kind::kFigure:
         // Only figures before this one: no figure can draw itself, however
         // a damaged file names them.
-        if (s.a < 0 || static_cast<size_t>(s.a) >= figuresBefore) return where + " names no earlier figure";
+        if (s.a < 0 || static_cast<size_t>(s.a) >= figuresBefore) return where() + " names no earlier figure";
         break;
     }
-    if (!ok) return where + " is off the screen";
+    if (!ok) return where() + " is off the screen";
   }
   return "";
 }
@@ -214,8 +229,17 @@ const SectionData* CourseData::Section(int number) const {
 }
 
 uint32_t Crc32(std::string_view bytes) {
+  // Four bytes a step ("slicing by 4"), then the rest one by one.
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  size_t n = bytes.size();
   uint32_t c = 0xFFFFFFFFu;
-  for (char b : bytes) c = kCrcTable[(c ^ static_cast<unsigned char>(b)) & 0xFF] ^ (c >> 8);
+  for (; n >= 4; n -= 4, p += 4) {
+    c ^= static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+    c = kCrcTables[3][c & 0xFF] ^ kCrcTables[2][(c >> 8) & 0xFF] ^ kCrcTables[1][(c >> 16) & 0xFF] ^
+        kCrcTables[0][c >> 24];
+  }
+  for (; n > 0; --n, ++p) c = kCrcTables[0][(c ^ *p) & 0xFF] ^ (c >> 8);
   return c ^ 0xFFFFFFFFu;
 }
 
@@ -401,57 +425,58 @@ std::optional<CourseData> DecodeCourse(std::string_view bytes, std::string& erro
 std::string CheckCourse(const CourseData& course) {
   if (course.recordCount < 0 || course.recordCount > 32767) return "a record count out of range";
   for (const ChapterData& c : course.chapters) {
-    const std::string what = "chapter " + std::to_string(c.number);
-    if (std::string e = CheckText(what + "'s title", c.title); !e.empty()) return e;
+    const auto what = [&] { return "chapter " + std::to_string(c.number); };
+    if (std::string e = CheckText([&] { return what() + "'s title"; }, c.title); !e.empty()) return e;
     for (const PlacedText& p : c.card) {
-      if (std::string e = CheckPlaced(what + "'s card", p); !e.empty()) return e;
+      if (std::string e = CheckPlaced([&] { return what() + "'s card"; }, p); !e.empty()) return e;
     }
   }
   for (size_t i = 0; i < course.figures.size(); ++i) {
-    if (std::string e = CheckSteps("figure " + course.figures[i].name, course.figures[i].steps, i);
-        !e.empty())
-      return e;
+    const auto what = [&] { return "figure " + course.figures[i].name; };
+    if (std::string e = CheckSteps(what, course.figures[i].steps, i); !e.empty()) return e;
   }
   if (course.sections.empty()) return "a course with no section";
   for (const SectionData& s : course.sections) {
     std::set<int> pages;
-    const std::string what = "section " + std::to_string(s.number);
-    if (s.pages.empty()) return what + " has no pages";
+    const auto what = [&] { return "section " + std::to_string(s.number); };
+    if (s.pages.empty()) return what() + " has no pages";
     for (const PlacedText* p : {&s.menuTitle, &s.indexTitle}) {
-      if (std::string e = CheckPlaced(what + "'s title", *p); !e.empty()) return e;
+      if (std::string e = CheckPlaced([&] { return what() + "'s title"; }, *p); !e.empty()) return e;
     }
     for (const IndexLine& l : s.index) {
-      if (std::string e = CheckText(what + "'s index", l.text); !e.empty()) return e;
+      if (std::string e = CheckText([&] { return what() + "'s index"; }, l.text); !e.empty()) return e;
     }
     for (size_t i = 0; i < s.pages.size(); ++i) {
       const PageData& p = s.pages[i];
-      const std::string page = "page " + std::to_string(p.page);
+      const auto page = [&] { return "page " + std::to_string(p.page); };
       if (p.page < 1 || !pages.insert(p.page).second || (i > 0 && p.page != s.pages[i - 1].page + 1))
-        return page + " is out of order";
-      if (p.titleChapter != 0 && course.Chapter(p.titleChapter) == nullptr) return page + " names no chapter";
-      if (p.card != 0 && course.Chapter(p.card) == nullptr) return page + " names no chapter card";
+        return page() + " is out of order";
+      if (p.titleChapter != 0 && course.Chapter(p.titleChapter) == nullptr)
+        return page() + " names no chapter";
+      if (p.card != 0 && course.Chapter(p.card) == nullptr) return page() + " names no chapter card";
       if (p.kind == PageData::Kind::kText && p.lastRecord >= p.firstRecord &&
           (p.firstRecord < 0 || p.lastRecord >= course.recordCount))
-        return page + " shows records past the end of the course file";
-      if (p.hasBoxes && p.lastRecord - p.firstRecord < 8) return page + " has too few lines for its boxes";
+        return page() + " shows records past the end of the course file";
+      if (p.hasBoxes && p.lastRecord - p.firstRecord < 8) return page() + " has too few lines for its boxes";
       if (std::string e = CheckSteps(page, p.drawing, course.figures.size()); !e.empty()) return e;
       if (p.kind == PageData::Kind::kDrill) {
         const DrillData& d = p.drill;
-        if (d.questions.empty()) return page + " is a drill with no questions";
+        if (d.questions.empty()) return page() + " is a drill with no questions";
         if (d.figure < -1 || d.figure >= static_cast<int>(course.figures.size()))
-          return page + " names no figure";
+          return page() + " names no figure";
+        const auto question = [&] { return page() + "'s question"; };
         for (const DrillQuestionData& q : d.questions) {
-          if (std::string e = CheckText(page + "'s question", q.line); !e.empty()) return e;
-          if (std::string e = CheckPlaced(page + "'s question", q.second); !e.empty()) return e;
+          if (std::string e = CheckText(question, q.line); !e.empty()) return e;
+          if (std::string e = CheckPlaced(question, q.second); !e.empty()) return e;
           if (q.answer.empty() || q.answer.size() > 7)
-            return page + " has an answer that the field cannot hold";
+            return page() + " has an answer that the field cannot hold";
         }
       }
     }
   }
   for (const auto& [key, lines] : course.texts) {
     for (const PlacedText& p : lines) {
-      if (std::string e = CheckPlaced("text " + key, p); !e.empty()) return e;
+      if (std::string e = CheckPlaced([&] { return "text " + key; }, p); !e.empty()) return e;
     }
   }
   return "";

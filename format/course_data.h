@@ -122,7 +122,7 @@ struct CourseData {
   const SectionData* Section(int number) const;
 };
 
-// A CRC-32 (the zlib polynomial) of `bytes`.
+// The CRC-32 of `bytes` (zlib's, the one of PNG and gzip).
 uint32_t Crc32(std::string_view bytes);
 
 std::string EncodeCourse(const CourseData& course);

@@ -92,6 +92,14 @@ TEST(CourseData, WhatIsWrittenReadsBack) {
   EXPECT_EQ(back->Text("no.such").text, "");
 }
 
+// The check of zlib and PNG, so that any tool can recompute it: the value
+// every CRC-32 gives for "123456789", and one across the four-byte steps.
+TEST(CourseData, TheCheckIsTheCommonCrc32) {
+  EXPECT_EQ(Crc32("123456789"), 0xCBF43926u);
+  EXPECT_EQ(Crc32(""), 0u);
+  EXPECT_EQ(Crc32("The quick brown fox jumps over the lazy dog"), 0x414FA339u);
+}
+
 TEST(CourseData, ADamagedFileIsRefusedWithItsReason) {
   const std::string good = EncodeCourse(SmallCourse());
   struct Case {
