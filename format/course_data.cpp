@@ -474,8 +474,9 @@ std::string CheckCourse(const CourseData& course) {
       }
     }
   }
-  for (const auto& [key, lines] : course.texts) {
-    for (const PlacedText& p : lines) {
+  for (const auto& entry : course.texts) {
+    const std::string& key = entry.first;
+    for (const PlacedText& p : entry.second) {
       if (std::string e = CheckPlaced([&] { return "text " + key; }, p); !e.empty()) return e;
     }
   }

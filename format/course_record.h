@@ -15,10 +15,9 @@
 
 namespace trig {
 
-// The course file holds this many records; the last one a page shows is 678.
-inline constexpr int kCourseRecordCount = 679;
+// A record's size; how many a course file holds is the course's own
+// (course.dat says, for the checks of txt.dat).
 inline constexpr int kCourseRecordSize = 43;
-inline constexpr size_t kCourseFileBytes = static_cast<size_t>(kCourseRecordCount) * kCourseRecordSize;
 // Bytes 1 to 40 of a record hold its text.
 inline constexpr int kRecordTextLength = 40;
 // The screen rows a record may name.

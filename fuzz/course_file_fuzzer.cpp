@@ -8,12 +8,14 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "format/course_data.h"
 #include "format/course_record.h"
 #include "fuzz/fuzz_check.h"
 #include "pages/course_file.h"
@@ -24,8 +26,28 @@ namespace {
 
 std::string g_path;
 
+// A course as large as the original edition: one section whose one text
+// page shows records 1 to 678 of a 679-record txt.dat.
+constexpr int kRecords = 679;
+constexpr size_t kFileBytes = static_cast<size_t>(kRecords) * kCourseRecordSize;
+
+CourseData CourseOf(const uint8_t* data, size_t size) {
+  CourseData course;
+  course.recordCount = kRecords;
+  course.sections.resize(1);
+  PageData page;
+  page.page = 1;
+  page.firstRecord = 1;
+  page.lastRecord = kRecords - 1;
+  course.sections[0].pages.push_back(page);
+  // Compiled with these very bytes, so that the records alone decide.
+  course.txtDatSize = static_cast<uint32_t>(kFileBytes);
+  course.txtDatCrc = Crc32(std::string_view(reinterpret_cast<const char*>(data), std::min(size, kFileBytes)));
+  return course;
+}
+
 void ReadEveryRecord(CourseFile& file, size_t size) {
-  for (int n = 0; n < kCourseRecordCount; ++n) {
+  for (int n = 0; n < kRecords; ++n) {
     const bool whole = (static_cast<size_t>(n) + 1) * kCourseRecordSize <= size;
     try {
       const CourseLine line = file.Read(n);
@@ -58,16 +80,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   CourseFile file;
   try {
-    file.OpenPath(g_path);
+    file.OpenPath(g_path, CourseOf(data, size));
   } catch (const CourseFileError& e) {
     FUZZ_CHECK(e.kind != CourseFileError::Kind::kMissing && e.kind != CourseFileError::Kind::kNotAFile);
     FUZZ_CHECK(!e.English().empty());
     return 0;
   }
-  FUZZ_CHECK(size >= kCourseFileBytes);
+  FUZZ_CHECK(size >= kFileBytes);
   ReadEveryRecord(file, size);
   // Cut short while open, to a length the bytes choose.
-  const size_t cut = size == 0 ? 0 : data[0] * kCourseFileBytes / 256;
+  const size_t cut = size == 0 ? 0 : data[0] * kFileBytes / 256;
   FUZZ_CHECK(::truncate(g_path.c_str(), static_cast<off_t>(cut)) == 0);
   ReadEveryRecord(file, cut);
   return 0;

@@ -35,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   std::vector<Diagnostic> errors;
-  const std::vector<CompiledLine> lines = CompilePage("page.txt", source, page, errors);
-  const RecordRange* range = FindPage(page);
+  const std::vector<CompiledLine> lines =
+      CompilePageText("page.txt", source, page % 2 == 0, errors, page % 3 == 0);
   for (const CompiledLine& line : lines) {
     FUZZ_CHECK(line.row >= kFirstRow && line.row <= kLastRow);
     FUZZ_CHECK(line.startColumn >= kFirstColumn);
@@ -48,15 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(line.text[static_cast<size_t>(cell.column - line.startColumn)] == ' ');
       }
     }
-    if (line.record >= 0) {
-      FUZZ_CHECK(range != nullptr && line.record >= range->first && line.record <= range->last);
-    }
   }
   for (const Diagnostic& error : errors) {
     for (char c : error.ToString()) FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
   }
   // The preview and the records of a txt.dat must take whatever compiled.
   FormatPreview(lines);
-  FUZZ_CHECK(BuildTxtDat(lines).size() == kCourseFileBytes);
+  FUZZ_CHECK(BuildTxtDat(lines, 679).size() == 679u * kCourseRecordSize);
   return 0;
 }

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Runs each fuzz target for a bounded time, all at once, from seed corpora
 # made of the project's own files: the course/ page sources (as "NN" and the
-# source, NN the page), the built txt.dat (and two cut-short copies), and
+# source, NN the page), the built txt.dat and course.dat (and cut-short
+# copies), and
 # the key scripts of the tests.
 #
 #   fuzz/run.sh [BUILD_DIR [SECONDS]]     (defaults: build-fuzz, 30)
@@ -14,7 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-fuzz}
 seconds=${2:-30}
-targets=(course_page course_file key_script)
+targets=(course_page course_file course_data key_script)
 
 for t in "${targets[@]}"; do
   [[ -x "$build/fuzz/${t}_fuzzer" ]] || { echo "missing $build/fuzz/${t}_fuzzer: build the fuzz preset first"; exit 1; }
@@ -23,9 +24,9 @@ done
 
 seeds="$build/fuzz-seeds"
 rm -rf "$seeds"
-mkdir -p "$seeds"/{course_page,course_file,key_script} "$build/fuzz-corpus" "$build/fuzz-findings"
+mkdir -p "$seeds"/{course_page,course_file,course_data,key_script} "$build/fuzz-corpus" "$build/fuzz-findings"
 
-for source in course/section*/page*.txt; do
+for source in course/*/section*/page*.txt; do
   page=$(basename "$source" .txt)
   page=${page#page}
   { printf '%s' "$page"; cat "$source"; } >"$seeds/course_page/$page"
@@ -33,6 +34,8 @@ done
 cp "$build/txt.dat" "$seeds/course_file/txt.dat"
 head -c 29000 "$build/txt.dat" >"$seeds/course_file/cut-short"
 head -c 1000 "$build/txt.dat" >"$seeds/course_file/a-little"
+cp "$build/course.dat" "$seeds/course_data/course.dat"
+head -c 20000 "$build/course.dat" >"$seeds/course_data/cut-short"
 n=0
 # Key scripts: the strings the tests hand to RunKeys and to --keys.
 while IFS= read -r script; do
