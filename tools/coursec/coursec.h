@@ -188,8 +188,8 @@ std::string FormatPreview(std::span<const CompiledLine> lines);
 // the screen's size in `pngPath` unless that is empty. False, with the
 // reasons in `errors`, when the course does not compile or the page is not
 // one of its pages.
-bool PreviewPagePicture(const std::filesystem::path& pageFile, const std::string& pngPath, std::string& picture,
-                        std::vector<Diagnostic>& errors);
+bool PreviewPagePicture(const std::filesystem::path& pageFile, const std::string& pngPath,
+                        std::string& picture, std::vector<Diagnostic>& errors);
 
 // The command line: --out FILE COURSE_DIR, --preview FILE..., --dump FILE.
 // Returns the exit status.
