@@ -15,12 +15,13 @@ namespace trig {
 
 // Why a course file cannot be used: what, where, and for the student.
 struct CourseFileError {
-  enum class Kind { kMissing, kUnreadable, kNotAFile, kTooShort, kBadLength, kBadRow } kind;
+  enum class Kind { kMissing, kUnreadable, kNotAFile, kTooShort, kBadLength, kBadRow, kControlByte } kind;
   std::string path;                      // the file (kMissing: the first place looked in)
   int record = -1;                       // the bad record, if any
-  int value = 0;                         // the bad length or row, or the bytes the file has
+  int value = 0;                         // the bad length, row or byte, or the bytes the file has
   std::string reason = {};               // kUnreadable: the system's reason; kNotAFile: what it is
   std::vector<std::string> looked = {};  // kMissing: every place looked in, in order
+  int at = 0;                            // kControlByte: the byte's place in the text, from 1
   std::string English() const;           // one line for stderr, control characters escaped
 };
 

@@ -120,6 +120,9 @@ void ShowCourseFileError(const CourseFileError& e) {
     case Kind::kBadRow:
       problem = "קובץ הלימוד פגום: אחת השורות מציינת שורת מסך שגויה.";
       break;
+    case Kind::kControlByte:
+      problem = "קובץ הלימוד פגום: באחת השורות תו בקרה.";
+      break;
   }
   const std::string lines[] = {
       HebrewLine("לא ניתן לפתוח את הסעיף."),
@@ -147,6 +150,9 @@ void ShowCourseFileError(const CourseFileError& e) {
     detail = e.reason;
   } else if (e.record >= 0 && e.kind == Kind::kTooShort) {
     detail = "record " + std::to_string(e.record) + " is past the end of the file";
+  } else if (e.record >= 0 && e.kind == Kind::kControlByte) {
+    detail = "record " + std::to_string(e.record) + ", byte " + std::to_string(e.value) + " at " +
+             std::to_string(e.at);
   } else if (e.record >= 0) {
     detail = "record " + std::to_string(e.record) + (e.kind == Kind::kBadRow ? ", row " : ", length ") +
              std::to_string(e.value);

@@ -57,6 +57,21 @@ std::string MissingCharacter(char32_t c) {
   return message;
 }
 
+// "'•' (U+2022) is code 7 of code page 862, which the screen sounds as a
+// bell; use '·' (U+00B7) or '∙' (U+2219)".
+std::string WriterControlCharacter(char32_t c, uint8_t code) {
+  static constexpr std::string_view kActions[] = {"sounds as a bell", "takes as a step back",
+                                                  "takes as a line feed",
+                                                  "takes as a return to the row's start"};
+  const std::string_view action = code == 7    ? kActions[0]
+                                  : code == 8  ? kActions[1]
+                                  : code == 10 ? kActions[2]
+                                               : kActions[3];
+  return "'" + Utf8(std::u32string(1, c)) + "' (" + CodePoint(c) + ") is code " + std::to_string(code) +
+         " of code page 862, which the screen " + std::string(action) + " instead of showing it; use " +
+         std::string(cp862::WriterControlStandIn(code));
+}
+
 std::string Cells(int n) { return std::to_string(n) + (n == 1 ? " cell" : " cells"); }
 
 }  // namespace
@@ -122,8 +137,11 @@ std::optional<CompiledLine> CompileLine(const SourceLine& source, std::string_vi
   // characters in the cells, from the same character set.
   std::set<char32_t> reported;
   for (char32_t c : logical) {
-    if (!cp862::FromUnicode(c) && reported.insert(c).second) {
+    const std::optional<uint8_t> code = cp862::FromUnicode(c);
+    if (!code && reported.insert(c).second) {
       fail(MissingCharacter(c));
+    } else if (code && cp862::IsWriterControl(*code) && reported.insert(c).second) {
+      fail(WriterControlCharacter(c, *code));
     }
   }
   if (errors.size() != errorsBefore) return std::nullopt;
