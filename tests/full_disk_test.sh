@@ -3,7 +3,8 @@
 # Full disks for real, on a tmpfs of 64 KiB: coursec on a full disk keeps
 # the txt.dat that was there and says why; the headless shots stop at the
 # first one that does not fit, with status 2, no part of a file left
-# behind, and "exit 2" as the events file's last line.
+# behind, and "exit 2" as the events file's last line. And a tmpfs as a
+# USB stick's root: the booklet is exported onto the mount point itself.
 #
 #   full_disk_test.sh COURSEC TRIG COURSE_DIR
 #
@@ -35,6 +36,7 @@ mkdir "$disk"
 mounted=""
 cleanup() {
   [[ -n "$mounted" ]] && umount "$disk"
+  mountpoint -q "$work/stick" 2>/dev/null && umount "$work/stick"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -100,6 +102,33 @@ done
 last=$(tail -n 1 "$work/events")
 [[ "$last" =~ ^[0-9]+\ exit\ 2$ ]] || fail "the events file ends with '$last', not the exit status 2"
 ((failures == before)) && ok "the headless run stopped at shot $((written / 2)) of $((roomy / 2)) with status 2: $(head -n 1 "$work/err")"
+
+# ---- the booklet on a mount point -----------------------------------------
+# A USB stick's root: a folder that cannot be renamed. The booklet is built
+# inside it, the first time and over an earlier booklet, and what the
+# teacher keeps there besides stops the export and stays.
+
+stick="$work/stick"
+mkdir "$stick"
+if mount -t tmpfs -o size=32m,mode=0755 trig-stick-test "$stick" 2>"$work/mount.err"; then
+  before=$failures
+  for round in "an empty mount point" "an earlier booklet on it"; do
+    "$trig" --export "$stick" --scale 1 >/dev/null 2>"$work/err" || fail "export to $round: $(cat "$work/err")"
+    [[ -s "$stick/index.html" && -s "$stick/section2-page84.png" ]] || fail "export to $round wrote no booklet"
+    hidden=$(cd "$stick" && ls -A | grep -c '^\.' || true)
+    ((hidden == 0)) || fail "export to $round left: $(cd "$stick" && ls -A | grep '^\.')"
+  done
+  echo "my notes" >"$stick/notes.txt"
+  "$trig" --export "$stick" --scale 1 >/dev/null 2>"$work/err"
+  status=$?
+  ((status == 2)) || fail "export over the notes ended with status $status, not 2"
+  grep -q "holds notes.txt" "$work/err" || fail "the refusal does not name notes.txt: $(cat "$work/err")"
+  [[ "$(cat "$stick/notes.txt")" == "my notes" ]] || fail "the notes are gone"
+  umount "$stick"
+  ((failures == before)) && ok "the booklet is built inside a mount point, and notes there stop it"
+else
+  echo "SKIP: the mount point case: $(cat "$work/mount.err")"
+fi
 
 if ((failures > 0)); then
   echo "$failures problem(s)"
