@@ -765,8 +765,6 @@ int ExportBooklet(const ExportOptions& options) {
   const bool progress = options.progress;
   std::vector<BookletPage> pages;
   int cards = 0;
-  RgbImage native;
-  RgbImage picture;
   try {
     WalkCourse([&](const CourseScreen& screen) {
       BookletPage p;
@@ -790,10 +788,8 @@ int ExportBooklet(const ExportOptions& options) {
       } else {
         ReadScreen(*screen.screen, kFirstTextRow, kLastTextRow, courseRows, p);
       }
-      RenderInto(*screen.screen, native);
-      ScaleImage(native, p.size.width, p.size.height, picture);
       std::string pngError;
-      if (!WritePng((work.path() / p.picture).string(), picture, pngError)) {
+      if (!WritePng((work.path() / p.picture).string(), *screen.screen, options.scale, pngError)) {
         error = p.picture + ": " + pngError;
         return false;
       }
