@@ -79,7 +79,7 @@ std::optional<std::vector<ScriptKey>> ParseKeyScript(const std::string& script, 
         return std::nullopt;
       }
       std::string name;
-      for (size_t k = i + 1; k < close; ++k) name.push_back(static_cast<char>(cps[k] < 128 ? cps[k] : '?'));
+      for (size_t k = i + 1; k < close; ++k) cp862::AppendUtf8(cps[k], name);
       auto key = NamedKey(name);
       if (!key) {
         error = "unknown key name <" + cp862::EscapeControls(name) + "> in the key script";
@@ -206,7 +206,8 @@ bool HeadlessHost::OpenShotFolder() {
   }
   // The shots of an earlier, longer run would stand after this run's last
   // one and pass for it; the temporaries of a run that was stopped are
-  // litter. Nothing else is touched.
+  // litter. Nothing else is touched: a link or anything but a file under a
+  // shot's name stays, and the shot that would go there is refused.
   DIR* listing = ::fdopendir(::dup(dirFd_));
   if (listing == nullptr) {
     error_ = "cannot clear the shots folder " + shown + ": " + std::strerror(errno);
@@ -220,7 +221,8 @@ bool HeadlessHost::OpenShotFolder() {
   ::closedir(listing);
   for (const std::string& name : earlier) {
     struct stat st {};
-    if (::fstatat(dirFd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode)) continue;
+    if (::fstatat(dirFd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) && !(S_ISLNK(st.st_mode) && IsShotTemporaryName(name))) continue;
     if (::unlinkat(dirFd_, name.c_str(), 0) != 0 && errno != ENOENT) {
       error_ = "cannot remove the earlier shot " + cp862::EscapeControls(shotDir_ + "/" + name) + ": " +
                std::strerror(errno);
