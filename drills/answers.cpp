@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
+#include <limits>
 #include <string_view>
 
 #include "drills/line_editor.h"
@@ -120,9 +122,13 @@ void AskAnswer(StudyState& state) {
 
 void CheckAnswer(StudyState& state, AnswerRule rule) {
   WriteAt(6, 22, Cp(kScoreLabel));
-  ++state.attemptCount;
+  // The counts are 16 bits, as they always were; they stop at the largest
+  // they hold (both together, so the score stays that of the answers
+  // counted) instead of wrapping round to a negative count.
+  const bool counted = state.attemptCount < std::numeric_limits<int16_t>::max();
+  if (counted) ++state.attemptCount;
   if (AnswerIsRight(state.typedAnswer, state.expectedAnswer, rule)) {
-    ++state.correctCount;
+    if (counted) ++state.correctCount;
     VerdictBox(kRight);
     WriteAt(20, 22, RepeatChar(' ', 18));
   } else {
