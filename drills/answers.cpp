@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
-#include <limits>
 #include <string_view>
 
 #include "drills/line_editor.h"
