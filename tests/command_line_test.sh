@@ -226,6 +226,23 @@ else
   echo "ok: the first run's shots are whole"
 fi
 
+# No window: the message names the display that could not be reached.
+if "$trig" --help | grep -q -- --fullscreen; then
+  (cd "$(dirname "$trig")" && DISPLAY=:999 WAYLAND_DISPLAY= SDL_VIDEODRIVER= timeout 60 "$trig" >/dev/null 2>"$work/err")
+  status=$?
+  if ((status != 1)) || ! grep -q '^trig: cannot open a window: cannot reach the display :999 (DISPLAY)$' "$work/err"; then
+    echo "FAIL: DISPLAY=:999: status $status, $(cat "$work/err")"
+    failures=$((failures + 1))
+  else
+    echo "ok: DISPLAY=:999 is named"
+  fi
+  (cd "$(dirname "$trig")" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER= timeout 60 "$trig" >/dev/null 2>"$work/err")
+  grep -q '^trig: cannot open a window: no display to open a window on: neither DISPLAY nor WAYLAND_DISPLAY is set$' "$work/err" || {
+    echo "FAIL: no display set: $(cat "$work/err")"
+    failures=$((failures + 1))
+  }
+fi
+
 # The course's own ends.
 run "ESC at the main menu"                   0 '' '' --headless --keys 'x<esc>'
 run "script runs out"                        3 '' '' --headless --keys 'x'

@@ -531,6 +531,30 @@ class Refusals(unittest.TestCase):
 
 
 
+def peak_memory_kb(args):
+    """The peak resident memory of `trig ARGS`, in a process of its own."""
+    probe = ("import resource, subprocess, sys\n"
+             "subprocess.run(sys.argv[1:], cwd=%r, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)\n"
+             "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)" % os.path.dirname(TRIG))
+    out = subprocess.run([sys.executable, "-c", probe, TRIG] + args, capture_output=True, text=True, check=True)
+    return int(out.stdout)
+
+
+class Memory(unittest.TestCase):
+    def test_headless_shots_at_scale_16_stay_within_what_the_export_takes(self):
+        # A text screen at scale 16 is 10240 x 7680: 315 MB as RGB, more
+        # than the export ever held. Shots of the title, the main menu (a
+        # text screen) and a page.
+        with tempfile.TemporaryDirectory() as tmp:
+            shots = peak_memory_kb(["--headless", "--keys", "x11", "--shots", os.path.join(tmp, "s"),
+                                    "--scale", "16"])
+            booklet = peak_memory_kb(["--export", os.path.join(tmp, "b"), "--scale", "16"])
+            self.assertTrue(any(n.endswith(".png") for n in os.listdir(os.path.join(tmp, "s"))))
+        print(f"peak at --scale 16: shots {shots / 1024:.1f} MB, booklet {booklet / 1024:.1f} MB", file=sys.stderr)
+        self.assertLess(shots, 64 * 1024)
+        self.assertLessEqual(shots, booklet * 1.25)
+
+
 class StartedExport:
     """An export with its progress line on a terminal, held at its first
     page: SIGSTOP as soon as the line says a page is written, so that a
