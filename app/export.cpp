@@ -443,13 +443,17 @@ std::string Shown(const fs::path& path) { return cp862::EscapeControls(path.stri
 
 // The first entry of `dir` that an export may not replace: anything but a
 // booklet's own files and the partial folders of exports of `dir`. Empty
-// when there is none; `error` says when the folder cannot be read.
-std::string ForeignEntry(const fs::path& dir, std::string& error) {
+// when there is none; `error` says when the folder cannot be read, and
+// `own` gets the name of a booklet's file if there is one.
+std::string ForeignEntry(const fs::path& dir, std::string& error, std::string& own) {
   const std::string dirName = dir.filename().string();
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (IsBookletFileName(name) && IsRegularFile(*it)) continue;
+    if (IsBookletFileName(name) && IsRegularFile(*it)) {
+      if (own.empty()) own = name;
+      continue;
+    }
     if (IsPartialName(name, dirName) && IsRealFolder(it->path())) continue;
     return name;
   }
@@ -614,15 +618,20 @@ bool IsBooklet(const fs::path& dir) {
 // empty of them, an index.html this program wrote.
 std::string WhyNotReplaceable(const fs::path& dir) {
   std::string error;
-  const std::string foreign = ForeignEntry(dir, error);
+  std::string own;
+  const std::string foreign = ForeignEntry(dir, error, own);
   if (!error.empty()) return error;
   if (!foreign.empty()) {
     return "the folder holds " + cp862::EscapeControls(foreign) +
            ", which no booklet has (give a new or empty folder, or an earlier booklet)";
   }
-  std::error_code ec;
-  if (fs::exists(dir / "index.html", ec) && !IsBooklet(dir)) {
-    return "its index.html is not a booklet's (give a new or empty folder, or an earlier booklet)";
+  // Files with a booklet's names are a booklet's only beside the index.html
+  // this program wrote: a teacher's own course.txt is not.
+  if (!own.empty() && !IsBooklet(dir)) {
+    std::error_code ec;
+    return (fs::exists(dir / "index.html", ec) ? std::string("its index.html is not a booklet's")
+                                               : "the folder holds " + own + " but no booklet's index.html") +
+           " (give a new or empty folder, or an earlier booklet)";
   }
   return {};
 }
@@ -751,7 +760,7 @@ int ExportBooklet(const ExportOptions& options) {
   const fs::path parent = target.parent_path();
   fs::create_directories(parent, ec);
   if (ec) return Refuse(target, "cannot make the folder " + Shown(parent) + ": " + ec.message());
-  if (!inside) RemoveInterruptedExports(parent, name);
+  RemoveInterruptedExports(parent, name);
 
   std::string error;
   const StopSignals stopSignals;
@@ -823,10 +832,10 @@ int ExportBooklet(const ExportOptions& options) {
   }
   std::string kept;
   if (inside) {
-    std::vector<std::string> names;
+    // index.html first: an export stopped part of the way through leaves
+    // a folder that the next one knows as a booklet.
+    std::vector<std::string> names = {"index.html", "course.txt"};
     for (const BookletPage& p : pages) names.push_back(p.picture);
-    names.push_back("course.txt");
-    names.push_back("index.html");
     if (!MoveIntoPlace(work, target, names, error)) return Refuse(target, error);
   } else if (!PutInPlace(work, target, exists, error, kept)) {
     return Refuse(target, error);

@@ -463,10 +463,19 @@ class Refusals(unittest.TestCase):
         other = os.path.join(self.tmp, "other")
         os.mkdir(other)
         pathlib.Path(other, "notes.txt").write_text("mine too")
+        # A booklet's file names, but no booklet: a teacher's own texts.
+        own_text = os.path.join(self.tmp, "own-text")
+        os.mkdir(own_text)
+        pathlib.Path(own_text, "course.txt").write_text("my course")
+        own_page = os.path.join(self.tmp, "own-page")
+        os.mkdir(own_page)
+        pathlib.Path(own_page, "index.html").write_text("<html><body>my page</body></html>")
         cases = [
             (os.path.join(a_file, "booklet"), "cannot make the folder"),  # under a file
             (a_file, "not a folder"),
             (other, "the folder holds notes.txt, which no booklet has"),
+            (own_text, "the folder holds course.txt but no booklet's index.html"),
+            (own_page, "its index.html is not a booklet's"),
             ("/proc/trig-booklet", "cannot make a folder in /proc"),
         ]
         for target, says in cases:
@@ -475,6 +484,8 @@ class Refusals(unittest.TestCase):
                 self.assertEqual(self.leftovers(self.tmp), [])
         self.assertEqual(pathlib.Path(a_file).read_text(), "mine")
         self.assertEqual(os.listdir(other), ["notes.txt"])
+        self.assertEqual(pathlib.Path(own_text, "course.txt").read_text(), "my course")
+        self.assertEqual(os.listdir(own_page), ["index.html"])
 
     @unittest.skipIf(os.geteuid() == 0, "permissions do not stop root")
     def test_a_folder_without_write_permission(self):
