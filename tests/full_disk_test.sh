@@ -6,7 +6,11 @@
 # behind, and "exit 2" as the events file's last line. And a tmpfs as a
 # USB stick's root: the booklet is exported onto the mount point itself.
 #
-#   full_disk_test.sh COURSEC TRIG COURSE_DIR
+#   full_disk_test.sh COURSEC TRIG COURSE_DIR [SAVE_PICTURE_CHECK]
+#
+# With SAVE_PICTURE_CHECK (tests/save_picture_check.cpp), the picture key's
+# saving too: a picture that does not fit leaves nothing and is reported as
+# not saved, and a burst of saves in one second gets a name each.
 #
 # Exits 77 (skipped) where no tmpfs can be mounted (not root, or no right to
 # mount, as in many containers).
@@ -17,6 +21,8 @@ coursec=${1:?usage: full_disk_test.sh COURSEC TRIG COURSE_DIR}
 trig=${2:?usage: full_disk_test.sh COURSEC TRIG COURSE_DIR}
 course=${3:?usage: full_disk_test.sh COURSEC TRIG COURSE_DIR}
 coursec=$(realpath "$coursec") trig=$(realpath "$trig") course=$(realpath "$course")
+save_check=${4:-}
+[[ -n "$save_check" ]] && save_check=$(realpath "$save_check")
 
 if [[ "${TRIG_FULL_DISK_NAMESPACE:-}" != 1 ]]; then
   if [[ $(id -u) -ne 0 ]]; then
@@ -102,6 +108,30 @@ done
 last=$(tail -n 1 "$work/events")
 [[ "$last" =~ ^[0-9]+\ exit\ 2$ ]] || fail "the events file ends with '$last', not the exit status 2"
 ((failures == before)) && ok "the headless run stopped at shot $((written / 2)) of $((roomy / 2)) with status 2: $(head -n 1 "$work/err")"
+
+# ---- the picture key ---------------------------------------------------------
+
+if [[ -n "$save_check" ]]; then
+  before=$failures
+  rm -rf "$disk/shots"
+  mkdir "$disk/pictures"
+  fill
+  truncate -s -8192 "$disk/fill"
+  "$save_check" "$disk/pictures" trig-2026-12-19-084512.png 10645 1 >"$work/said"
+  status=$?
+  ((status == 1)) || fail "a picture too large for the disk: status $status, $(cat "$work/said")"
+  grep -q "^cannot save: No space left on device$" "$work/said" || fail "the failed save says: $(cat "$work/said")"
+  left=$(ls -A "$disk/pictures")
+  [[ -z "$left" ]] || fail "a failed save left: $left"
+  rm -f "$disk/fill"
+  "$save_check" "$disk/pictures" trig-2026-12-19-084512.png 100 12 >"$work/said" || fail "a burst of saves: $(cat "$work/said")"
+  names=$(sort -u "$work/said" | wc -l)
+  files=$(ls -A "$disk/pictures" | wc -l)
+  ((names == 12 && files == 12)) || fail "12 saves in a burst: $names names reported, $files files"
+  grep -q -- "-12.png$" "$work/said" || fail "the twelfth save is not -12: $(tail -n 1 "$work/said")"
+  rm -rf "$disk/pictures"
+  ((failures == before)) && ok "the picture key on a full disk leaves nothing and says so; 12 saves get 12 names"
+fi
 
 # ---- the booklet on a mount point -----------------------------------------
 # A USB stick's root: a folder that cannot be renamed. The booklet is built
