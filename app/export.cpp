@@ -410,7 +410,7 @@ bool IsBookletFileName(std::string_view name) {
   if (name == "index.html" || name == "course.txt") return true;
   auto digits = [](std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == s.npos; };
   constexpr std::string_view kPng = ".png";
-  if (name.size() < 9 || name.substr(0, 7) != "section" || (name[7] != '1' && name[7] != '2') ||
+  if (name.size() < 12 || name.substr(0, 7) != "section" || (name[7] != '1' && name[7] != '2') ||
       name.substr(name.size() - kPng.size()) != kPng) {
     return false;
   }
@@ -532,9 +532,9 @@ class StopSignals {
   // Ends the program by the signal that stopped it, as it would have ended
   // without a handler; call once everything is cleaned up.
   static void EndByIt() {
-    const int signal = g_stopSignal;
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
+    const int stopped = g_stopSignal;
+    std::signal(stopped, SIG_DFL);
+    std::raise(stopped);
   }
 
  private:
