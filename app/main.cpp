@@ -160,8 +160,8 @@ int main(int argc, char** argv) {
   std::string scaleText;
   int scale = 0;
   app.add_flag("--fullscreen", fullscreen, "Start in fullscreen (Alt+Enter toggles it)");
-  auto* headlessFlag =
-      app.add_flag("--headless", headless, "Run without a window, keys from --keys, time virtual");
+  auto* headlessFlag = app.add_flag("--headless", headless,
+                                    "Run without a window, keys from --keys or --keys-file, time virtual");
   auto* keysOpt = app.add_option("--keys", keys,
                                  "Key script for --headless: characters, and names such as "
                                  "<enter> <esc> <f1> <left> <ctrl-a> <alt-x> <break> <lt>")
