@@ -16,11 +16,14 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -38,6 +41,7 @@
 #include "screen/picture.h"
 #include "screen/reading_text.h"
 #include "shell/course_walk.h"
+#include "text/cp862.h"
 
 namespace trig {
 
@@ -389,16 +393,214 @@ std::string BookletText(const Naming& naming, const std::vector<BookletPage>& pa
 }
 
 // ---- Files and folders --------------------------------------------------
+//
+// The export deletes nothing it did not write. A folder is replaced only
+// when every entry in it is a file a booklet has (by name, and a regular
+// file), checked at the start and again just before the swap. The booklet
+// is built in a partial folder, ".DIR.partial-XXXXXX" beside DIR, or inside
+// DIR when DIR is empty or a mount point (which cannot be renamed); the
+// partial folder holds a marker file that the running export keeps locked,
+// so that a later export can tell an interrupted one's folder (and remove
+// its files, and only those) from one that is still being written.
 
-bool WriteFile(const fs::path& path, const std::string& contents, std::string& error) {
-  std::ofstream out(path, std::ios::out | std::ios::trunc | std::ios::binary);
-  out << contents;
-  out.flush();
-  if (!out) {
-    error = path.filename().string() + ": " + std::strerror(errno);
+constexpr std::string_view kMarkerName = ".trig-export-partial";
+
+// index.html, course.txt, section1-page01.png, section2-chapter3.png.
+bool IsBookletFileName(std::string_view name) {
+  if (name == "index.html" || name == "course.txt") return true;
+  auto digits = [](std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == s.npos; };
+  constexpr std::string_view kPng = ".png";
+  if (name.size() < 12 || name.substr(0, 7) != "section" || (name[7] != '1' && name[7] != '2') ||
+      name.substr(name.size() - kPng.size()) != kPng) {
     return false;
   }
-  return true;
+  const std::string_view rest = name.substr(8, name.size() - 8 - kPng.size());
+  if (rest.substr(0, 5) == "-page") return rest.size() == 7 && digits(rest.substr(5));
+  if (rest.substr(0, 8) == "-chapter") return rest.size() >= 9 && rest.size() <= 10 && digits(rest.substr(8));
+  return false;
+}
+
+// ".booklet.partial-" followed by the six characters mkdtemp chose.
+std::string PartialPrefix(const std::string& dirName) { return "." + dirName + ".partial-"; }
+bool IsPartialName(std::string_view name, const std::string& dirName) {
+  const std::string prefix = PartialPrefix(dirName);
+  return name.size() == prefix.size() + 6 && name.substr(0, prefix.size()) == prefix;
+}
+
+bool IsRegularFile(const fs::directory_entry& entry) {
+  std::error_code ec;
+  return entry.symlink_status(ec).type() == fs::file_type::regular;
+}
+
+bool IsRealFolder(const fs::path& path) {
+  std::error_code ec;
+  return fs::symlink_status(path, ec).type() == fs::file_type::directory;
+}
+
+// A path as a message shows it: control characters and the characters
+// that reorder text escaped.
+std::string Shown(const fs::path& path) { return cp862::EscapeControls(path.string()); }
+
+// The first entry of `dir` that an export may not replace: anything but a
+// booklet's own files and the partial folders of exports of `dir`. Empty
+// when there is none; `error` says when the folder cannot be read, and
+// `own` gets the name of a booklet's file if there is one.
+std::string ForeignEntry(const fs::path& dir, std::string& error, std::string& own) {
+  const std::string dirName = dir.filename().string();
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (IsBookletFileName(name) && IsRegularFile(*it)) {
+      if (own.empty()) own = name;
+      continue;
+    }
+    if (IsPartialName(name, dirName) && IsRealFolder(it->path())) continue;
+    return name;
+  }
+  if (ec) error = "cannot read the folder: " + ec.message();
+  return {};
+}
+
+// A folder another file system is mounted on (a USB stick's root): it
+// cannot be renamed, so its booklet is built inside it.
+bool IsMountPoint(const fs::path& dir) {
+#ifdef STATX_ATTR_MOUNT_ROOT
+  struct statx sx {};
+  if (statx(AT_FDCWD, dir.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &sx) == 0 &&
+      (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0) {
+    return (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+  }
+#endif
+  struct stat self {};
+  struct stat up {};
+  if (::lstat(dir.c_str(), &self) != 0 || ::stat((dir / "..").c_str(), &up) != 0) return false;
+  return self.st_dev != up.st_dev || self.st_ino == up.st_ino;
+}
+
+// Removes from `dir` the booklet's files and the marker, and then `dir`
+// if that leaves it empty. False when something else stays.
+bool RemoveOwnFiles(const fs::path& dir) {
+  std::error_code ec;
+  std::vector<fs::path> own;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if ((IsBookletFileName(name) || name == kMarkerName) && IsRegularFile(*it)) own.push_back(it->path());
+  }
+  for (const fs::path& p : own) ::unlink(p.c_str());
+  return ::rmdir(dir.c_str()) == 0;
+}
+
+// Removes what interrupted exports of `dirName` left in `where`: partial
+// folders with our marker that no running export holds locked.
+void RemoveInterruptedExports(const fs::path& where, const std::string& dirName) {
+  std::error_code ec;
+  std::vector<fs::path> stale;
+  for (fs::directory_iterator it(where, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!IsPartialName(it->path().filename().string(), dirName) || !IsRealFolder(it->path())) continue;
+    const int marker =
+        ::open((it->path() / kMarkerName).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (marker < 0) continue;
+    struct stat st {};
+    if (::fstat(marker, &st) == 0 && S_ISREG(st.st_mode) && ::flock(marker, LOCK_EX | LOCK_NB) == 0) {
+      stale.push_back(it->path());
+    }
+    ::close(marker);
+  }
+  for (const fs::path& p : stale) RemoveOwnFiles(p);
+}
+
+// The signal that asked the export to stop, or 0. The handler only sets
+// it; the walk looks at it after every page and cleans up as on any
+// failure, then the signal is raised again to end the program by it.
+volatile sig_atomic_t g_stopSignal = 0;
+extern "C" void OnStopSignal(int signal) { g_stopSignal = signal; }
+
+class StopSignals {
+ public:
+  StopSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &previous_[i]);
+  }
+  ~StopSignals() {
+    for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &previous_[i], nullptr);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+  static bool Stopped() { return g_stopSignal != 0; }
+  // Ends the program by the signal that stopped it, as it would have ended
+  // without a handler; call once everything is cleaned up.
+  static void EndByIt() {
+    const int stopped = g_stopSignal;
+    std::signal(stopped, SIG_DFL);
+    std::raise(stopped);
+  }
+
+ private:
+  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+  struct sigaction previous_[std::size(kSignals)] = {};
+};
+
+// The folder the export builds in, with its locked marker; whatever the
+// export wrote into it is removed when it goes, unless it was put in place.
+class PartialFolder {
+ public:
+  ~PartialFolder() { Remove(); }
+  void Remove() {
+    if (marker_ >= 0) ::close(marker_);
+    marker_ = -1;
+    if (!path_.empty()) RemoveOwnFiles(path_);
+    path_.clear();
+  }
+  bool Make(const fs::path& where, const std::string& dirName, std::string& error) {
+    std::string pattern = (where / (PartialPrefix(dirName) + "XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+      error = std::strerror(errno);
+      return false;
+    }
+    path_ = pattern;
+    // mkdtemp makes the folder for its owner only; a booklet is for reading.
+    const mode_t mask = umask(0);
+    umask(mask);
+    chmod(path_.c_str(), 0777 & ~mask);
+    marker_ =
+        ::open((path_ / kMarkerName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (marker_ < 0 || ::flock(marker_, LOCK_EX) != 0) {
+      error = std::strerror(errno);
+      return false;
+    }
+    return true;
+  }
+  const fs::path& path() const { return path_; }
+  // The marker goes before the folder becomes the booklet.
+  void DropMarker() { ::unlink((path_ / kMarkerName).c_str()); }
+  // The folder is no longer ours to remove (it is the booklet now).
+  void Release() { path_.clear(); }
+
+ private:
+  fs::path path_;
+  int marker_ = -1;
+};
+
+bool WriteFile(const fs::path& path, const std::string& contents, std::string& error) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  bool ok = fd >= 0;
+  std::string_view rest = contents;
+  while (ok && !rest.empty()) {
+    const ssize_t put = ::write(fd, rest.data(), rest.size());
+    if (put < 0 && errno == EINTR) continue;
+    ok = put > 0;
+    if (ok) rest.remove_prefix(static_cast<size_t>(put));
+  }
+  const int writeError = errno;
+  if (fd >= 0 && ::close(fd) != 0 && ok) {
+    ok = false;
+  } else if (!ok) {
+    errno = writeError;
+  }
+  if (!ok) error = path.filename().string() + ": " + std::strerror(errno);
+  return ok;
 }
 
 // An earlier booklet: a folder whose index.html this program wrote.
@@ -411,62 +613,116 @@ bool IsBooklet(const fs::path& dir) {
          std::string::npos;
 }
 
+// Why `dir` may not be replaced by a booklet, or empty when it may: it
+// holds only a booklet's files (and our partial folders), and, unless
+// empty of them, an index.html this program wrote.
+std::string WhyNotReplaceable(const fs::path& dir) {
+  std::string error;
+  std::string own;
+  const std::string foreign = ForeignEntry(dir, error, own);
+  if (!error.empty()) return error;
+  if (!foreign.empty()) {
+    return "the folder holds " + cp862::EscapeControls(foreign) +
+           ", which no booklet has (give a new or empty folder, or an earlier booklet)";
+  }
+  // Files with a booklet's names are a booklet's only beside the index.html
+  // this program wrote: a teacher's own course.txt is not.
+  if (!own.empty() && !IsBooklet(dir)) {
+    std::error_code ec;
+    return (fs::exists(dir / "index.html", ec) ? std::string("its index.html is not a booklet's")
+                                               : "the folder holds " + own + " but no booklet's index.html") +
+           " (give a new or empty folder, or an earlier booklet)";
+  }
+  return {};
+}
+
 // Puts the finished folder `ready` in place of `target`, in one step where
-// the system can swap two folders. Afterwards `ready` holds what `target`
-// held, if anything, for the caller to remove.
-bool PutInPlace(const fs::path& ready, const fs::path& target, bool targetExists, std::string& error) {
+// the system can swap two folders, once `target` is checked again.
+// Afterwards `ready` holds what `target` held, if anything; its files are
+// removed, and anything else in it is kept and reported in `kept`.
+bool PutInPlace(PartialFolder& ready, const fs::path& target, bool targetExists, std::string& error,
+                std::string& kept) {
+  const fs::path& from = ready.path();
   if (!targetExists) {
-    if (std::rename(ready.c_str(), target.c_str()) == 0) return true;
+    ready.DropMarker();
+#ifdef RENAME_NOREPLACE
+    // Never over a folder that appeared meanwhile.
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+      ready.Release();
+      return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+      error = std::string("cannot put it in place: ") + std::strerror(errno);
+      return false;
+    }
+#endif
+    // rename replaces only an empty folder, and nothing is lost with it.
+    if (std::rename(from.c_str(), target.c_str()) == 0) {
+      ready.Release();
+      return true;
+    }
     error = std::string("cannot put it in place: ") + std::strerror(errno);
     return false;
   }
+  if (std::string why = WhyNotReplaceable(target); !why.empty()) {
+    error = why;
+    return false;
+  }
+  ready.DropMarker();
 #ifdef RENAME_EXCHANGE
-  if (renameat2(AT_FDCWD, ready.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) return true;
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+    // `from` is the earlier booklet now: its files go, and only those.
+    if (!RemoveOwnFiles(from)) kept = from.string();
+    ready.Release();
+    return true;
+  }
 #endif
   // No swap on this system: the earlier booklet goes aside first.
-  const fs::path aside = ready.string() + ".old";
+  const fs::path aside = from.string() + ".old";
   if (std::rename(target.c_str(), aside.c_str()) != 0) {
     error = std::string("cannot move the earlier booklet aside: ") + std::strerror(errno);
     return false;
   }
-  if (std::rename(ready.c_str(), target.c_str()) != 0) {
+  if (std::rename(from.c_str(), target.c_str()) != 0) {
     error = std::string("cannot put it in place: ") + std::strerror(errno);
     std::rename(aside.c_str(), target.c_str());
     return false;
   }
-  std::rename(aside.c_str(), ready.c_str());
+  ready.Release();
+  if (!RemoveOwnFiles(aside)) kept = aside.string();
   return true;
 }
 
-// Removes the folder the export made, whatever happened.
-class TemporaryFolder {
- public:
-  ~TemporaryFolder() {
-    if (path_.empty()) return;
-    std::error_code ec;
-    fs::remove_all(path_, ec);
+// Moves the booklet built in `ready` inside `target` into `target` itself,
+// file by file, once `target` is checked again; the earlier booklet's files
+// that the new one lacks go.
+bool MoveIntoPlace(PartialFolder& ready, const fs::path& target, const std::vector<std::string>& names,
+                   std::string& error) {
+  if (std::string why = WhyNotReplaceable(target); !why.empty()) {
+    error = why;
+    return false;
   }
-  bool Make(const fs::path& parent, const std::string& name, std::string& error) {
-    std::string pattern = (parent / ("." + name + ".partial-XXXXXX")).string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-      error = std::strerror(errno);
+  for (const std::string& name : names) {
+    if (std::rename((ready.path() / name).c_str(), (target / name).c_str()) != 0) {
+      error = "cannot put " + name + " in place: " + std::strerror(errno);
       return false;
     }
-    path_ = pattern;
-    // mkdtemp makes the folder for its owner only; a booklet is for reading.
-    const mode_t mask = umask(0);
-    umask(mask);
-    chmod(path_.c_str(), 0777 & ~mask);
-    return true;
   }
-  const fs::path& path() const { return path_; }
+  std::error_code ec;
+  std::vector<fs::path> stale;
+  for (fs::directory_iterator it(target, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (IsBookletFileName(name) && IsRegularFile(*it) &&
+        std::find(names.begin(), names.end(), name) == names.end()) {
+      stale.push_back(it->path());
+    }
+  }
+  for (const fs::path& p : stale) ::unlink(p.c_str());
+  return true;
+}
 
- private:
-  fs::path path_;
-};
-
-int Refuse(const std::string& target, const std::string& why) {
-  std::fprintf(stderr, "trig: cannot export the booklet to %s: %s\n", target.c_str(), why.c_str());
+int Refuse(const fs::path& target, const std::string& why) {
+  std::fprintf(stderr, "trig: cannot export the booklet to %s: %s\n", Shown(target).c_str(), why.c_str());
   return exit_status::kUsage;
 }
 
@@ -489,27 +745,28 @@ int ExportBooklet(const ExportOptions& options) {
   if (ec || !target.has_filename() || target == target.root_path()) {
     return Refuse(options.dir, "give a folder of its own");
   }
+  const std::string name = target.filename().string();
   const fs::file_status status = fs::symlink_status(target, ec);
   const bool exists = fs::exists(status);
+  bool inside = false;
   if (exists) {
-    if (!fs::is_directory(status)) {
-      return Refuse(target.string(), "it exists and is not a folder");
-    }
+    if (!fs::is_directory(status)) return Refuse(target, "it exists and is not a folder");
+    RemoveInterruptedExports(target, name);
+    if (std::string why = WhyNotReplaceable(target); !why.empty()) return Refuse(target, why);
     const bool empty = fs::is_empty(target, ec);
-    if (ec) return Refuse(target.string(), "cannot read the folder: " + ec.message());
-    if (!empty && !IsBooklet(target)) {
-      return Refuse(target.string(),
-                    "the folder holds other files (give a new or empty folder, or an earlier booklet)");
-    }
+    if (ec) return Refuse(target, "cannot read the folder: " + ec.message());
+    inside = empty || IsMountPoint(target);
   }
   const fs::path parent = target.parent_path();
   fs::create_directories(parent, ec);
-  if (ec) return Refuse(target.string(), "cannot make the folder " + parent.string() + ": " + ec.message());
+  if (ec) return Refuse(target, "cannot make the folder " + Shown(parent) + ": " + ec.message());
+  RemoveInterruptedExports(parent, name);
 
   std::string error;
-  TemporaryFolder work;
-  if (!work.Make(parent, target.filename().string(), error)) {
-    return Refuse(target.string(), "cannot make a folder in " + parent.string() + ": " + error);
+  const StopSignals stopSignals;
+  PartialFolder work;
+  if (!work.Make(inside ? target : parent, name, error)) {
+    return Refuse(target, "cannot make a folder in " + Shown(inside ? target : parent) + ": " + error);
   }
 
   const Naming naming;
@@ -517,8 +774,6 @@ int ExportBooklet(const ExportOptions& options) {
   const bool progress = options.progress;
   std::vector<BookletPage> pages;
   int cards = 0;
-  RgbImage native;
-  RgbImage picture;
   try {
     WalkCourse([&](const CourseScreen& screen) {
       BookletPage p;
@@ -542,15 +797,14 @@ int ExportBooklet(const ExportOptions& options) {
       } else {
         ReadScreen(*screen.screen, kFirstTextRow, kLastTextRow, courseRows, p);
       }
-      RenderInto(*screen.screen, native);
-      ScaleImage(native, p.size.width, p.size.height, picture);
       std::string pngError;
-      if (!WritePng((work.path() / p.picture).string(), picture, pngError)) {
+      if (!WritePng((work.path() / p.picture).string(), *screen.screen, options.scale, pngError)) {
         error = p.picture + ": " + pngError;
         return false;
       }
       cards += card ? 1 : 0;
       pages.push_back(std::move(p));
+      if (StopSignals::Stopped()) return false;
       if (progress) {
         std::fprintf(stderr, "\rtrig: exporting the booklet: %d of %d pages", static_cast<int>(pages.size()),
                      total);
@@ -564,19 +818,39 @@ int ExportBooklet(const ExportOptions& options) {
     return exit_status::kFailure;
   }
   if (progress) std::fprintf(stderr, "\n");
-  if (!error.empty()) return Refuse(target.string(), "cannot write " + error);
-  if (!WriteFile(work.path() / "index.html", BookletHtml(naming, pages), error) ||
-      !WriteFile(work.path() / "course.txt", BookletText(naming, pages), error)) {
-    return Refuse(target.string(), "cannot write " + error);
+  if (!error.empty()) return Refuse(target, "cannot write " + error);
+  if (!StopSignals::Stopped() &&
+      (!WriteFile(work.path() / "index.html", BookletHtml(naming, pages), error) ||
+       !WriteFile(work.path() / "course.txt", BookletText(naming, pages), error))) {
+    return Refuse(target, "cannot write " + error);
   }
-  if (!PutInPlace(work.path(), target, exists, error)) return Refuse(target.string(), error);
+  // Stopped by a signal: what was written goes, and the signal ends the
+  // program. From here on the booklet is put in place whatever comes.
+  if (StopSignals::Stopped()) {
+    work.Remove();
+    StopSignals::EndByIt();
+  }
+  std::string kept;
+  if (inside) {
+    // index.html first: an export stopped part of the way through leaves
+    // a folder that the next one knows as a booklet.
+    std::vector<std::string> names = {"index.html", "course.txt"};
+    for (const BookletPage& p : pages) names.push_back(p.picture);
+    if (!MoveIntoPlace(work, target, names, error)) return Refuse(target, error);
+  } else if (!PutInPlace(work, target, exists, error, kept)) {
+    return Refuse(target, error);
+  }
+  if (!kept.empty()) {
+    std::fprintf(stderr, "trig: the earlier booklet's folder held more than a booklet; kept it as %s\n",
+                 Shown(kept).c_str());
+  }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   const PictureSize size = pages.empty() ? PictureSize{} : pages.front().size;
   std::fprintf(stderr,
                "trig: wrote the booklet to %s: %d pages (%d course pages and %d chapter cards), "
                "pictures of %d x %d, in %.1f s\n",
-               target.c_str(), static_cast<int>(pages.size()), static_cast<int>(pages.size()) - cards, cards,
-               size.width, size.height, seconds);
+               Shown(target).c_str(), static_cast<int>(pages.size()), static_cast<int>(pages.size()) - cards,
+               cards, size.width, size.height, seconds);
   return exit_status::kNormal;
 }
 

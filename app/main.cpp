@@ -2,11 +2,18 @@
 // The trig program: the course in a window, headless for tests and
 // scripts, or exported as a booklet.
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <string>
 
 #include "app/export.h"
@@ -33,11 +40,66 @@ constexpr const char* kVersionText =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.";
 
-int RunHeadless(const std::string& script, const std::string& shots, const std::string& events,
-                bool logicalText, int scale) {
+// The key script in the file `path` ("-": standard input), whole; false
+// with the reason.
+bool ReadKeyScript(const std::string& path, std::string& script, std::string& error) {
+  const bool stdinput = path == "-";
+  const int fd = stdinput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    if (!stdinput) ::close(fd);
+    error = "it is a folder";
+    return false;
+  }
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) error = std::strerror(errno);
+    if (got <= 0) break;
+    script.append(buffer, static_cast<size_t>(got));
+  }
+  if (!stdinput) ::close(fd);
+  return error.empty();
+}
+
+// --scale's value: a whole number in decimal (no sign, no base prefix, no
+// fraction), 1 to kMaxPictureScale. Empty when it is one, else why not.
+std::string ScaleProblem(const std::string& text, int& scale) {
+  const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+  if (!digits) return "--scale: " + trig::cp862::EscapeControls(text) + " is not a whole number";
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), scale);
+  if (ec != std::errc() || end != text.data() + text.size() || scale < 1 || scale > trig::kMaxPictureScale) {
+    return "--scale: " + trig::cp862::EscapeControls(text) + " is out of range (1 to " +
+           std::to_string(trig::kMaxPictureScale) + ")";
+  }
+  return {};
+}
+
+int UsageError(const std::string& reason) {
+  std::fprintf(stderr, "trig: %s\nTry 'trig --help' for more information.\n", reason.c_str());
+  return trig::exit_status::kUsage;
+}
+
+int RunHeadless(const std::string& script, const std::string& scriptFile, const std::string& shots,
+                const std::string& events, bool logicalText, int scale) {
   std::string error;
-  auto keys = trig::ParseKeyScript(script, error);
+  std::string fromFile;
+  if (!scriptFile.empty() && !ReadKeyScript(scriptFile, fromFile, error)) {
+    std::fprintf(stderr, "trig: cannot read the key script %s: %s\n",
+                 trig::cp862::EscapeControls(scriptFile).c_str(), error.c_str());
+    return trig::exit_status::kUsage;
+  }
+  auto keys = trig::ParseKeyScript(scriptFile.empty() ? script : fromFile, error);
   if (!keys) {
+    if (!scriptFile.empty()) {
+      error = (scriptFile == "-" ? std::string("standard input") : trig::cp862::EscapeControls(scriptFile)) +
+              ": " + error;
+    }
     std::fprintf(stderr, "trig: %s\n", error.c_str());
     return trig::exit_status::kUsage;
   }
@@ -69,6 +131,10 @@ int RunHeadless(const std::string& script, const std::string& shots, const std::
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader that goes away (an events FIFO, a pipe on standard output)
+  // makes a write fail with EPIPE, reported as any output error, instead of
+  // ending the program without a word.
+  std::signal(SIGPIPE, SIG_IGN);
   // Named `trig` whatever path it was started by, so that --help reads the
   // same for everyone.
   CLI::App app{
@@ -86,10 +152,12 @@ int main(int argc, char** argv) {
   bool fullscreen = false;
   bool headless = false;
   std::string keys;
+  std::string keysFile;
   std::string shots;
   std::string events;
   std::string textOrder = "display";
   std::string exportDir;
+  std::string scaleText;
   int scale = 0;
   std::string course;
   app.add_option("--course", course,
@@ -98,12 +166,16 @@ int main(int argc, char** argv) {
                  "'/' (./mycourse)")
       ->type_name("NAME|DIR");
   app.add_flag("--fullscreen", fullscreen, "Start in fullscreen (Alt+Enter toggles it)");
-  auto* headlessFlag =
-      app.add_flag("--headless", headless, "Run without a window, keys from --keys, time virtual");
+  auto* headlessFlag = app.add_flag("--headless", headless,
+                                    "Run without a window, keys from --keys or --keys-file, time virtual");
   auto* keysOpt = app.add_option("--keys", keys,
                                  "Key script for --headless: characters, and names such as "
                                  "<enter> <esc> <f1> <left> <ctrl-a> <alt-x> <break> <lt>")
                       ->type_name("SCRIPT");
+  auto* keysFileOpt =
+      app.add_option("--keys-file", keysFile,
+                     "Key script for --headless from this file (- for standard input), of any length")
+          ->type_name("FILE");
   auto* shotsOpt =
       app.add_option("--shots", shots, "Folder for the numbered PNG and TXT shots (made if missing)")
           ->type_name("DIR");
@@ -118,17 +190,17 @@ int main(int argc, char** argv) {
                                    "Write the whole course as a booklet to this folder: pictures of "
                                    "every page and chapter card, index.html and course.txt")
                         ->type_name("DIR");
-  auto* scaleOpt = app.add_option("--scale", scale,
+  auto* scaleOpt = app.add_option("--scale", scaleText,
                                   "Pictures at 4:3, this many times 320 x 240 (text screens 640 x 480), for "
-                                  "--export (default 3) and --shots (default: the screen's own size)")
-                       ->check(CLI::Range(1, trig::kMaxPictureScale))
+                                  "--export (default 3) and --shots (default: the screen's own size); "
+                                  "1 to 16, in decimal")
                        ->type_name("N");
   exportOpt->excludes(headlessFlag)->excludes("--fullscreen");
   keysOpt->needs(headlessFlag);
+  keysFileOpt->needs(headlessFlag)->excludes(keysOpt);
   textOpt->needs(shotsOpt);
   shotsOpt->needs(headlessFlag);
   eventsOpt->needs(headlessFlag);
-  headlessFlag->needs(keysOpt);
   headlessFlag->excludes("--fullscreen");
 
   // A usage error as GNU tools report one: "trig: " and the reason on
@@ -136,16 +208,34 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::Success& e) {
-    return app.exit(e);
+    const int status = app.exit(e);
+    // --help or --version into a pipe whose reader has gone.
+    std::cout.flush();
+    if (!std::cout || std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "trig: cannot write to standard output: %s\n", std::strerror(errno));
+      return trig::exit_status::kOutputFailed;
+    }
+    return status;
   } catch (const CLI::ParseError& e) {
     std::fprintf(stderr, "trig: %s\nTry 'trig --help' for more information.\n",
                  trig::cp862::EscapeControls(e.what()).c_str());
     return trig::exit_status::kUsage;
   }
+  if (headless && keysOpt->count() == 0 && keysFileOpt->count() == 0) {
+    return UsageError("--headless requires --keys or --keys-file");
+  }
+  // An empty folder or file name would mean no shots or no events, and
+  // the run would look as if it had written them.
+  if (shotsOpt->count() > 0 && shots.empty()) return UsageError("--shots: give a folder, not an empty name");
+  if (eventsOpt->count() > 0 && events.empty()) return UsageError("--events: give a file, not an empty name");
+  if (keysFileOpt->count() > 0 && keysFile.empty()) {
+    return UsageError("--keys-file: give a file (or - for standard input), not an empty name");
+  }
   if (scaleOpt->count() > 0 && exportOpt->count() == 0 && shotsOpt->count() == 0) {
-    std::fprintf(stderr,
-                 "trig: --scale is for --export and --shots\nTry 'trig --help' for more information.\n");
-    return trig::exit_status::kUsage;
+    return UsageError("--scale is for --export and --shots");
+  }
+  if (scaleOpt->count() > 0) {
+    if (std::string problem = ScaleProblem(scaleText, scale); !problem.empty()) return UsageError(problem);
   }
 
   // A name with a '/' is a folder ("./mycourse"), any other a course's name.
@@ -158,13 +248,13 @@ int main(int argc, char** argv) {
     options.progress = isatty(STDERR_FILENO) != 0;
     return trig::ExportBooklet(options);
   }
-  if (headless) return RunHeadless(keys, shots, events, textOrder == "logical", scale);
+  if (headless) return RunHeadless(keys, keysFile, shots, events, textOrder == "logical", scale);
 
 #ifdef TRIG_HAVE_WINDOW
   trig::WindowOptions options;
   options.fullscreen = fullscreen;
-  options.savePicture = [](const std::string& path, const trig::RgbImage& picture, std::string& error) {
-    return trig::WritePng(path, picture, error);
+  options.savePicture = [](const trig::RgbImage& picture, std::vector<uint8_t>& png, std::string& error) {
+    return trig::EncodePng(picture, png, error);
   };
   trig::WindowHost host(options);
   if (!host.ok()) {

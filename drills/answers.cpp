@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 
 #include "drills/line_editor.h"
@@ -107,10 +108,14 @@ void AskAnswer(StudyState& state) {
 void CheckAnswer(StudyState& state, AnswerRule rule) {
   const CourseData& course = Course();
   WritePlaced("drill.score-label");
-  ++state.attemptCount;
+  // The counts are 16 bits, as they always were; they stop at the largest
+  // they hold (both together, so the score stays that of the answers
+  // counted) instead of wrapping round to a negative count.
+  const bool counted = state.attemptCount < std::numeric_limits<int16_t>::max();
+  if (counted) ++state.attemptCount;
   const PlacedText& answer = course.Text("drill.answer");
   if (AnswerIsRight(state.typedAnswer, state.expectedAnswer, rule)) {
-    ++state.correctCount;
+    if (counted) ++state.correctCount;
     VerdictBox("drill.right");
     GotoCell(answer.column, answer.row);
     WriteText(course.Text("drill.answer").text);

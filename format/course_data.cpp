@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "format/course_data.h"
 
+#include "text/cp862.h"
+
 #include <algorithm>
 #include <array>
 #include <set>
@@ -144,7 +146,7 @@ template <typename Name>
 std::string CheckText(const Name& what, std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (IsScreenControl(c)) {
+    if (cp862::IsWriterControl(c)) {
       return what() + " holds the control code " + std::to_string(c) + " at byte " + std::to_string(i + 1);
     }
   }

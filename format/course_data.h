@@ -166,8 +166,5 @@ constexpr const ScreenTextKey* FindScreenTextKey(std::string_view key) {
   return nullptr;
 }
 
-// Whether the screen's text writer acts on code `c` instead of showing it
-// (bell, backspace, line feed, carriage return).
-constexpr bool IsScreenControl(unsigned char c) { return c == 7 || c == 8 || c == 10 || c == 13; }
 
 }  // namespace trig

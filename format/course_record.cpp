@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text/cp862.h"
+
 namespace trig {
 
 namespace {
@@ -30,10 +32,22 @@ void EncodeRecord(const CourseLine& line, unsigned char* bytes) {
   bytes[kRowOffset + 1] = static_cast<unsigned char>(row >> 8);
 }
 
+int MaxRecordLength(int row) { return row == kLastScreenRow ? kRecordTextLength - 2 : kRecordTextLength; }
+
+int FirstControlByte(const CourseLine& line) {
+  const std::string_view text = line.Text();
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (cp862::IsWriterControl(static_cast<uint8_t>(text[i]))) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 RecordProblem CheckRecord(const CourseLine& line) {
   if (line.length > kRecordTextLength) return RecordProblem::kBadLength;
   if (line.length > 0 && (line.row < kFirstScreenRow || line.row > kLastScreenRow))
     return RecordProblem::kBadRow;
+  if (line.length > MaxRecordLength(line.row)) return RecordProblem::kBadLength;
+  if (FirstControlByte(line) >= 0) return RecordProblem::kControlByte;
   return RecordProblem::kNone;
 }
 

@@ -33,14 +33,23 @@ struct CourseLine {
 };
 
 // What is wrong with a record, if anything.
-enum class RecordProblem { kNone, kBadLength, kBadRow };
+enum class RecordProblem { kNone, kBadLength, kBadRow, kControlByte };
 
 // Decodes one record from its 43 bytes (no checks).
 CourseLine DecodeRecord(const unsigned char* bytes);
 // Encodes `line` into 43 bytes; text beyond 40 bytes is cut.
 void EncodeRecord(const CourseLine& line, unsigned char* bytes);
-// A length over 40, or a row outside 1 to 25 on a record with text (a
-// record with no text writes nothing, wherever its row points).
+// The longest text a record on `row` may have. A page writes each record
+// from the second column, so on the last row text that reaches the last
+// column would scroll the whole screen up, its header with it.
+int MaxRecordLength(int row);
+// A length over 40 (over 38 on row 25), a row outside 1 to 25 on a record
+// with text (a record with no text writes nothing, wherever its row
+// points), or a byte in the text that the screen's text writer acts on
+// instead of showing (cp862::IsWriterControl).
 RecordProblem CheckRecord(const CourseLine& line);
+// The first byte of the record's text that the screen's text writer acts
+// on, counted from 0, or -1.
+int FirstControlByte(const CourseLine& line);
 
 }  // namespace trig

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Runs each fuzz target for a bounded time, all at once, from seed corpora
-# made of the project's own files: the course/ page sources (as "NN" and the
-# source, NN the page), the built txt.dat and course.dat (and cut-short
-# copies), and
-# the key scripts of the tests.
+# Runs each fuzz target for a bounded time, all at once, from the seed
+# corpora kept in fuzz/seeds/ (course_file's serve course_screen too: the
+# course file, records that hold the codes the screen acts on, one cut
+# short) and seeds made of the project's own files: the course/ page
+# sources (as "NN" and the source, NN the page), the built txt.dat and
+# course.dat (and cut-short copies), and the key scripts of the tests.
 #
 #   fuzz/run.sh [BUILD_DIR [SECONDS]]     (defaults: build-fuzz, 30)
 #
@@ -15,7 +16,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-fuzz}
 seconds=${2:-30}
-targets=(course_page course_file course_data key_script)
+targets=(course_page course_file course_screen course_data key_script)
 
 for t in "${targets[@]}"; do
   [[ -x "$build/fuzz/${t}_fuzzer" ]] || { echo "missing $build/fuzz/${t}_fuzzer: build the fuzz preset first"; exit 1; }
@@ -24,7 +25,9 @@ done
 
 seeds="$build/fuzz-seeds"
 rm -rf "$seeds"
-mkdir -p "$seeds"/{course_page,course_file,course_data,key_script} "$build/fuzz-corpus" "$build/fuzz-findings"
+mkdir -p "$seeds"/{course_page,course_file,course_screen,course_data,key_script} "$build/fuzz-corpus" \
+  "$build/fuzz-findings"
+for t in course_page course_file course_data key_script; do cp fuzz/seeds/$t/* "$seeds/$t/"; done
 
 for source in course/*/section*/page*.txt; do
   page=$(basename "$source" .txt)
@@ -36,6 +39,7 @@ head -c 29000 "$build/txt.dat" >"$seeds/course_file/cut-short"
 head -c 1000 "$build/txt.dat" >"$seeds/course_file/a-little"
 cp "$build/course.dat" "$seeds/course_data/course.dat"
 head -c 20000 "$build/course.dat" >"$seeds/course_data/cut-short"
+cp "$seeds"/course_file/* "$seeds/course_screen/"
 n=0
 # Key scripts: the strings the tests hand to RunKeys and to --keys.
 while IFS= read -r script; do

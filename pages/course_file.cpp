@@ -94,6 +94,34 @@ std::string DescribeFileKind(mode_t mode) {
   return "not a regular file";
 }
 
+namespace {
+
+// What is wrong with record n of the file at `path`, if anything.
+std::optional<CourseFileError> RecordError(const std::string& path, int n, const CourseLine& line) {
+  using Kind = CourseFileError::Kind;
+  switch (CheckRecord(line)) {
+    case RecordProblem::kBadLength:
+      return CourseFileError{Kind::kBadLength, path, n, line.length};
+    case RecordProblem::kBadRow:
+      return CourseFileError{Kind::kBadRow, path, n, line.row};
+    case RecordProblem::kControlByte: {
+      const int at = FirstControlByte(line);
+      return CourseFileError{Kind::kControlByte,
+                             path,
+                             n,
+                             static_cast<uint8_t>(line.text[static_cast<size_t>(at)]),
+                             "",
+                             {},
+                             at + 1};
+    }
+    case RecordProblem::kNone:
+      break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::string CourseFileError::English() const {
   const std::string file = cp862::EscapeControls(path);
   switch (kind) {
@@ -119,7 +147,13 @@ std::string CourseFileError::English() const {
              "): compile the course again so that the two files come from one build";
     case Kind::kBadLength:
       return file + ": record " + std::to_string(record) + " has a text length of " + std::to_string(value) +
-             " (at most " + std::to_string(kRecordTextLength) + ")";
+             " (at most " + std::to_string(kRecordTextLength) + ", " +
+             std::to_string(MaxRecordLength(kLastScreenRow)) + " on row " + std::to_string(kLastScreenRow) +
+             ")";
+    case Kind::kControlByte:
+      return file + ": record " + std::to_string(record) + " holds byte " + std::to_string(value) +
+             " at character " + std::to_string(at) +
+             ", which the screen acts on (bell, back, line feed or return) instead of showing";
     case Kind::kBadRow:
       return file + ": record " + std::to_string(record) + " names row " + std::to_string(value) +
              " (rows are " + std::to_string(kFirstScreenRow) + " to " + std::to_string(kLastScreenRow) + ")";
@@ -197,18 +231,8 @@ void CourseFile::OpenChecked(const std::string& path, const CourseData& course) 
   }
   std::optional<CourseFileError> bad;
   ForEachShownRecord(course, [&](int n) {
-    if (bad) return;
-    const CourseLine line = DecodeRecord(bytes.data() + static_cast<size_t>(n) * kCourseRecordSize);
-    switch (CheckRecord(line)) {
-      case RecordProblem::kBadLength:
-        bad = CourseFileError{Kind::kBadLength, path, n, line.length};
-        break;
-      case RecordProblem::kBadRow:
-        bad = CourseFileError{Kind::kBadRow, path, n, line.row};
-        break;
-      case RecordProblem::kNone:
-        break;
-    }
+    if (!bad)
+      bad = RecordError(path, n, DecodeRecord(bytes.data() + static_cast<size_t>(n) * kCourseRecordSize));
   });
   if (bad) throw *bad;
   // Sound records, but are they the ones this course was compiled with?
@@ -236,14 +260,7 @@ CourseLine CourseFile::Read(int n) {
   if (static_cast<size_t>(got) < sizeof bytes)
     throw CourseFileError{Kind::kTooShort, path_, n, static_cast<int>(got)};
   const CourseLine line = DecodeRecord(bytes);
-  switch (CheckRecord(line)) {
-    case RecordProblem::kBadLength:
-      throw CourseFileError{Kind::kBadLength, path_, n, line.length};
-    case RecordProblem::kBadRow:
-      throw CourseFileError{Kind::kBadRow, path_, n, line.row};
-    case RecordProblem::kNone:
-      break;
-  }
+  if (std::optional<CourseFileError> bad = RecordError(path_, n, line)) throw *bad;
   return line;
 }
 

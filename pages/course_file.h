@@ -26,14 +26,16 @@ struct CourseFileError {
     kTooShort,
     kBadLength,
     kBadRow,
+    kControlByte,
     kBadCourse,  // course.dat damaged, of another version, or not one
     kMismatch,   // txt.dat sound but not the one course.dat was compiled with
   } kind;
   std::string path;                      // the file (kMissing: the first place looked in)
   int record = -1;                       // the bad record, if any
-  int value = 0;                         // the bad length or row, or the bytes the file has
+  int value = 0;                         // the bad length, row or byte, or the bytes the file has
   std::string reason = {};               // kUnreadable: the system's reason; kNotAFile: what it is
   std::vector<std::string> looked = {};  // kMissing: every place looked in, in order
+  int at = 0;                            // kControlByte: the byte's place in the text, from 1
   int needed = 0;                        // kTooShort: the bytes the course's records take
   std::string English() const;           // one line for stderr, control characters escaped
 };

@@ -91,6 +91,9 @@ void ShowCourseFileError(const CourseFileError& e, bool atStart) {
     case Kind::kMismatch:
       problem = "קובץ הלימוד אינו מתאים לקובץ הקורס: יש להדר את הקורס מחדש.";
       break;
+    case Kind::kControlByte:
+      problem = "קובץ הלימוד פגום: באחת השורות תו בקרה.";
+      break;
   }
   const std::string lines[] = {
       HebrewLine(atStart ? "לא ניתן לפתוח את הקורס." : "לא ניתן לפתוח את הסעיף."),
@@ -118,6 +121,9 @@ void ShowCourseFileError(const CourseFileError& e, bool atStart) {
     detail = e.reason;
   } else if (e.record >= 0 && e.kind == Kind::kTooShort) {
     detail = "record " + std::to_string(e.record) + " is past the end of the file";
+  } else if (e.record >= 0 && e.kind == Kind::kControlByte) {
+    detail = "record " + std::to_string(e.record) + ", byte " + std::to_string(e.value) + " at " +
+             std::to_string(e.at);
   } else if (e.record >= 0) {
     detail = "record " + std::to_string(e.record) + (e.kind == Kind::kBadRow ? ", row " : ", length ") +
              std::to_string(e.value);

@@ -549,6 +549,17 @@ TEST(CourseFile, DamagedOrMissingFilesGiveAMessageAndTheMainMenu) {
   badRow[43 * 9] = 3;
   badRow[43 * 9 + 41] = 30;
   badRow[43 * 9 + 42] = 0;
+  // The bytes the screen's text writer acts on: a bullet that beeps, ◙◙◙
+  // that erase the word before them, line feeds that scroll the page away.
+  auto withText = [&](int record, const std::string& text, int row) {
+    std::string bytes = good;
+    bytes[43 * record] = static_cast<char>(text.size());
+    bytes.replace(43 * record + 1, text.size(), text);
+    bytes[43 * record + 41] = static_cast<char>(row);
+    bytes[43 * record + 42] = 0;
+    return bytes;
+  };
+  const std::string controlMessage = ".הרקב ות תורושה תחאב :םוגפ דומילה ץבוק";
   struct Case {
     const char* name;
     std::optional<std::string> bytes;
@@ -561,6 +572,13 @@ TEST(CourseFile, DamagedOrMissingFilesGiveAMessageAndTheMainMenu) {
       {"length over 40", badLength, ".יוגש ךרוא תורושה תחאב :םוגפ דומילה ץבוק", "record 5, length 41"},
       {"row outside 1 to 25", badRow, ".היוגש ךסמ תרוש תנייצמ תורושה תחא :םוגפ דומילה ץבוק",
        "record 9, row 30"},
+      {"bell", withText(5, "a\x07 b", 5), controlMessage, "record 5, byte 7 at 2"},
+      {"backspaces", withText(6, "word\x08\x08\x08", 6), controlMessage, "record 6, byte 8 at 5"},
+      {"line feeds", withText(7, std::string(20, '\x0A'), 7), controlMessage, "record 7, byte 10 at 1"},
+      {"carriage return", withText(8, "ab\x0D", 8), controlMessage, "record 8, byte 13 at 3"},
+      // From column 2 to the last column of row 25 scrolls the screen up.
+      {"row 25 to its last column", withText(9, std::string(39, 'x'), 25),
+       ".יוגש ךרוא תורושה תחאב :םוגפ דומילה ץבוק", "record 9, length 39"},
   };
   for (const Case& c : cases) {
     const ScriptRun run = RunWithCourseFile("x1q", c.bytes);
@@ -570,6 +588,9 @@ TEST(CourseFile, DamagedOrMissingFilesGiveAMessageAndTheMainMenu) {
     EXPECT_TRUE(ScreenHas(message, c.hebrew)) << c.name << "\n" << ScreenText(message);
     EXPECT_TRUE(ScreenHas(message, c.detail)) << c.name;
     EXPECT_TRUE(IsMainMenu(run.last())) << c.name;
+    EXPECT_TRUE(std::none_of(run.events.begin(), run.events.end(),
+                             [](const std::string& e) { return e.find("tone") != std::string::npos; }))
+        << c.name << ": a tone";
   }
   // Records that no page shows are not checked one by one, but a file whose
   // records differ from those the course was compiled with is not the
@@ -723,6 +744,21 @@ TEST(CourseFile, RecordsAreReadFromTheFileAsItIsWhenTheirPageIsShown) {
   ASSERT_NE(message, cut.shots.end()) << ScreenText(cut.last());
   EXPECT_TRUE(ScreenHas(*message, ".םיפדה לש תורוש וב תורסח :ידמ רצק דומילה ץבוק")) << ScreenText(*message);
   EXPECT_TRUE(IsMainMenu(cut.last()));
+
+  // A bell put into a record meanwhile: no beep, the error screen names it.
+  const ScriptRun bell =
+      RunInFolder("x11<enter>q", writeGood, atPage1([] {
+                    std::fstream f("txt.dat", std::ios::in | std::ios::out | std::ios::binary);
+                    f.seekp(9 * 43 + 3);
+                    f << '\x07';
+                  }));
+  message = std::find_if(bell.shots.begin(), bell.shots.end(),
+                         [](const DisplayModel& shot) { return ScreenHas(shot, "record 9, byte 7 at 3"); });
+  ASSERT_NE(message, bell.shots.end()) << ScreenText(bell.last());
+  EXPECT_TRUE(ScreenHas(*message, ".הרקב ות תורושה תחאב :םוגפ דומילה ץבוק")) << ScreenText(*message);
+  EXPECT_TRUE(std::none_of(bell.events.begin(), bell.events.end(),
+                           [](const std::string& e) { return e.find("tone") != std::string::npos; }));
+  EXPECT_TRUE(IsMainMenu(bell.last()));
 }
 
 }  // namespace

@@ -251,6 +251,19 @@ TEST(CoursecRefusals, BadLinesAreRefusedWithFileAndLine) {
       // Words echoed from the line show their control characters escaped.
       {"control character in a word", "5 x\x1B[2J | a", "unexpected 'x\\x1B[2J' before '|'"},
       {"C1 control", "5 | a\xC2\x85", "U+0085 is not in code page 862"},
+      // Symbols whose codes the screen acts on instead of showing them.
+      {"bullet", "5 | • x",
+       "'•' (U+2022) is code 7 of code page 862, which the screen sounds as a bell "
+       "instead of showing it; use '·' (U+00B7) or '∙' (U+2219)"},
+      {"inverse bullet", "5 | ab◘",
+       "'◘' (U+25D8) is code 8 of code page 862, which the screen takes as a step "
+       "back instead of showing it; use '■' (U+25A0)"},
+      {"inverse circle", "5 | ◙◙◙",
+       "'◙' (U+25D9) is code 10 of code page 862, which the screen takes as a line "
+       "feed instead of showing it; use '○' (U+25CB)"},
+      {"note in a placeholder", "5 | x {♪}",
+       "'♪' (U+266A) is code 13 of code page 862, which the screen takes "
+       "as a return to the row's start instead of showing it; use '♫'"},
   };
   for (const LineRefusal& c : cases) {
     for (int bad = 0; bad < 4; bad += 3) {  // the first line and the last
@@ -316,7 +329,7 @@ TEST(CoursecRefusals, EachSourceErrorIsNamedWithItsFileAndLine) {
       {"text too long for its cells", "section1/page02.txt", "A whole turn has 360 degrees.",
        "A whole turn has 360 degrees, and a half turn has 180.", "page02.txt:3: line is 16 cells too wide"},
       {"a control code", "section1/page02.txt", "A right angle has 90°.", "• A right angle has 90°.",
-       "page02.txt:4: '•' (U+2022) is code 7 of code page 862, which the screen takes as a control"},
+       "page02.txt:4: '•' (U+2022) is code 7 of code page 862, which the screen sounds as a bell"},
       {"page listed twice", "course.txt", "page 2 text", "page 2 text\npage 2 text",
        "course.txt:19: page 2 is listed twice (first on line 18)"},
       {"page missing from the list", "course.txt", "page 2 text\n", "",

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -339,6 +340,44 @@ TEST_F(DrillsTest, ScoreVerdictBoxAndRightAnswerLine) {
       EXPECT_EQ(Cells(m, 20, 22, 18), right ? std::string(18, ' ') : Cp("0.25 :הנוכנ הבושת") + " ");
     }
     EXPECT_EQ(state.attemptCount, static_cast<int>(c.verdicts.size()));
+  }
+}
+
+// At the largest count the counts hold, more answers neither wrap them
+// round to a negative count nor take the score out of 0 to 100.
+TEST_F(DrillsTest, CountsStopAtTheirLargestAndTheScoreStaysInRange) {
+  struct Case {
+    int16_t attempts, correct;
+    std::string verdicts;
+    int16_t attemptsAfter, correctAfter;
+    int score;
+  };
+  constexpr int16_t kMax = std::numeric_limits<int16_t>::max();
+  const Case kCases[] = {
+      {kMax - 1, kMax - 1, "RRW", kMax, kMax, 100},
+      {kMax - 1, 0, "WRR", kMax, 0, 0},
+      {kMax - 1, kMax / 2, "RWRW", kMax, kMax / 2 + 1, 50},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.verdicts);
+    ResetScreen();
+    EnterGraphics();
+    StudyState state = FreshState();
+    state.attemptCount = c.attempts;
+    state.correctCount = c.correct;
+    state.expectedAnswer = "0.25";
+    for (char v : c.verdicts) {
+      state.typedAnswer = v == 'R' ? "0.25" : "0.2";
+      CheckAnswer(state, AnswerRule{});
+      EXPECT_GE(state.scorePercent, 0);
+      EXPECT_LE(state.scorePercent, 100);
+    }
+    EXPECT_EQ(state.attemptCount, c.attemptsAfter);
+    EXPECT_EQ(state.correctCount, c.correctAfter);
+    EXPECT_EQ(state.scorePercent, c.score);
+    std::string score = std::to_string(c.score);
+    score.resize(3, ' ');
+    EXPECT_EQ(Cells(Screen(), 3, 22, 3), score);
   }
 }
 

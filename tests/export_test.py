@@ -465,10 +465,19 @@ class Refusals(unittest.TestCase):
         other = os.path.join(self.tmp, "other")
         os.mkdir(other)
         pathlib.Path(other, "notes.txt").write_text("mine too")
+        # A booklet's file names, but no booklet: a teacher's own texts.
+        own_text = os.path.join(self.tmp, "own-text")
+        os.mkdir(own_text)
+        pathlib.Path(own_text, "course.txt").write_text("my course")
+        own_page = os.path.join(self.tmp, "own-page")
+        os.mkdir(own_page)
+        pathlib.Path(own_page, "index.html").write_text("<html><body>my page</body></html>")
         cases = [
             (os.path.join(a_file, "booklet"), "cannot make the folder"),  # under a file
             (a_file, "not a folder"),
-            (other, "holds other files"),
+            (other, "the folder holds notes.txt, which no booklet has"),
+            (own_text, "the folder holds course.txt but no booklet's index.html"),
+            (own_page, "its index.html is not a booklet's"),
             ("/proc/trig-booklet", "cannot make a folder in /proc"),
         ]
         for target, says in cases:
@@ -477,6 +486,8 @@ class Refusals(unittest.TestCase):
                 self.assertEqual(self.leftovers(self.tmp), [])
         self.assertEqual(pathlib.Path(a_file).read_text(), "mine")
         self.assertEqual(os.listdir(other), ["notes.txt"])
+        self.assertEqual(pathlib.Path(own_text, "course.txt").read_text(), "my course")
+        self.assertEqual(os.listdir(own_page), ["index.html"])
 
     @unittest.skipIf(os.geteuid() == 0, "permissions do not stop root")
     def test_a_folder_without_write_permission(self):
@@ -530,6 +541,146 @@ class Refusals(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertEqual(png_size(os.path.join(target, "section1-page01.png")), (640, 480))
         self.assertEqual(os.listdir(self.tmp), ["booklet"])
+
+
+
+def peak_memory_kb(args):
+    """The peak resident memory of `trig ARGS`, in a process of its own."""
+    probe = ("import resource, subprocess, sys\n"
+             "subprocess.run(sys.argv[1:], cwd=%r, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)\n"
+             "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)" % os.path.dirname(TRIG))
+    out = subprocess.run([sys.executable, "-c", probe, TRIG] + args, capture_output=True, text=True, check=True)
+    return int(out.stdout)
+
+
+class Memory(unittest.TestCase):
+    def test_headless_shots_at_scale_16_stay_within_what_the_export_takes(self):
+        # A text screen at scale 16 is 10240 x 7680: 315 MB as RGB, more
+        # than the export ever held. Shots of the title, the main menu (a
+        # text screen) and a page.
+        with tempfile.TemporaryDirectory() as tmp:
+            shots = peak_memory_kb(["--headless", "--keys", "x11", "--shots", os.path.join(tmp, "s"),
+                                    "--scale", "16"])
+            booklet = peak_memory_kb(["--export", os.path.join(tmp, "b"), "--scale", "16"])
+            self.assertTrue(any(n.endswith(".png") for n in os.listdir(os.path.join(tmp, "s"))))
+        print(f"peak at --scale 16: shots {shots / 1024:.1f} MB, booklet {booklet / 1024:.1f} MB", file=sys.stderr)
+        self.assertLess(shots, 64 * 1024)
+        self.assertLessEqual(shots, booklet * 1.25)
+
+
+class StartedExport:
+    """An export with its progress line on a terminal, held at its first
+    page: SIGSTOP as soon as the line says a page is written, so that a
+    test can act while it runs (a scale of 4 leaves seconds of pages)."""
+
+    def __init__(self, target, scale="4"):
+        self.master, slave = pty.openpty()
+        self.p = subprocess.Popen([TRIG, "--export", target, "--scale", scale], stderr=slave,
+                                  stdout=subprocess.DEVNULL, cwd=os.path.dirname(TRIG))
+        os.close(slave)
+        self.out = b""
+        while b" of 93 pages" not in self.out:
+            chunk = os.read(self.master, 4096)
+            assert chunk, self.out
+            self.out += chunk
+        self.p.send_signal(signal.SIGSTOP)
+
+    def finish(self, sig=signal.SIGCONT):
+        if sig != signal.SIGCONT:
+            self.p.send_signal(sig)
+        self.p.send_signal(signal.SIGCONT)
+        while True:
+            try:
+                chunk = os.read(self.master, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            self.out += chunk
+        os.close(self.master)
+        return self.p.wait(), self.out.decode("utf-8", "replace")
+
+
+class NothingOfTheUsersIsDeleted(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="trig-export-keeps-")
+        self.target = os.path.join(self.tmp, "booklet")
+        r = run(["--export", self.target, "--scale", "1"])
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.booklet = sorted(os.listdir(self.target))
+
+    def tearDown(self):
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def test_what_a_teacher_added_to_an_earlier_booklet_is_refused_by_name_and_kept(self):
+        cases = [
+            ("notes.txt", lambda p: pathlib.Path(p).write_text("for Tuesday")),
+            ("my-pictures", lambda p: (os.mkdir(p), pathlib.Path(p, "a.png").write_text("mine"))),
+            # A booklet's name, but not a file: a link, a folder.
+            ("section1-page99.png", lambda p: os.symlink("/etc/hostname", p)),
+            ("course.txt.bak", lambda p: pathlib.Path(p).write_text("old")),
+        ]
+        for name, make in cases:
+            with self.subTest(name=name):
+                path = os.path.join(self.target, name)
+                make(path)
+                r = run(["--export", self.target, "--scale", "1"])
+                self.assertEqual(r.returncode, 2, r.stderr)
+                self.assertIn(f"the folder holds {name}, which no booklet has", r.stderr)
+                self.assertIn(name, os.listdir(self.target))
+                self.assertEqual(sorted(n for n in os.listdir(self.target) if n != name), self.booklet)
+                self.assertEqual(os.listdir(self.tmp), ["booklet"])
+                if os.path.isdir(path) and not os.path.islink(path):
+                    shutil.rmtree(path)
+                else:
+                    os.unlink(path)
+
+    def test_a_file_saved_into_the_folder_while_the_export_runs_is_kept(self):
+        export = StartedExport(self.target)
+        pathlib.Path(self.target, "saved-meanwhile.txt").write_text("keep me")
+        status, err = export.finish()
+        self.assertEqual(status, 2, err)
+        self.assertIn("the folder holds saved-meanwhile.txt", err)
+        self.assertEqual(pathlib.Path(self.target, "saved-meanwhile.txt").read_text(), "keep me")
+        self.assertEqual(os.listdir(self.tmp), ["booklet"], "the partial folder goes")
+
+    def test_a_stopped_export_leaves_nothing_and_ends_by_its_signal(self):
+        for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            for where in (self.target, os.path.join(self.tmp, "new")):
+                with self.subTest(signal=sig.name, where=where):
+                    status, err = StartedExport(where).finish(sig)
+                    self.assertEqual(status, -sig, err)
+                    self.assertEqual(sorted(os.listdir(self.tmp)), ["booklet"])
+                    self.assertEqual(sorted(os.listdir(self.target)), self.booklet)
+
+    def test_a_killed_exports_partial_folder_goes_with_the_next_export_and_nothing_else(self):
+        status, _ = StartedExport(self.target).finish(signal.SIGKILL)
+        self.assertEqual(status, -signal.SIGKILL)
+        partial = [n for n in os.listdir(self.tmp) if n.startswith(".booklet.partial-")]
+        self.assertEqual(len(partial), 1, os.listdir(self.tmp))
+        # Look-alikes that are not ours: no marker, or another folder's name.
+        os.mkdir(os.path.join(self.tmp, ".booklet.partial-mine00"))
+        pathlib.Path(self.tmp, ".booklet.partial-mine00", "section1-page01.png").write_text("mine")
+        os.mkdir(os.path.join(self.tmp, ".other.partial-abcdef"))
+        pathlib.Path(self.tmp, ".other.partial-abcdef", ".trig-export-partial").write_text("")
+        r = run(["--export", self.target, "--scale", "1"])
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(sorted(os.listdir(self.tmp)), [".booklet.partial-mine00", ".other.partial-abcdef", "booklet"])
+        self.assertEqual(pathlib.Path(self.tmp, ".booklet.partial-mine00", "section1-page01.png").read_text(), "mine")
+
+    def test_paths_in_messages_are_escaped(self):
+        odd = os.path.join(self.tmp, "\x1b[2Jbooklet\u202e")
+        os.mkdir(odd)
+        pathlib.Path(odd, "notes\x1b[31m.txt").write_text("mine")
+        r = run(["--export", odd, "--scale", "1"])
+        self.assertEqual(r.returncode, 2)
+        self.assertNotIn("\x1b", r.stderr)
+        self.assertNotIn("\u202e", r.stderr)
+        self.assertIn("\\x1B[2Jbooklet\\u202E: the folder holds notes\\x1B[31m.txt", r.stderr)
+        os.unlink(os.path.join(odd, "notes\x1b[31m.txt"))
+        r = run(["--export", odd, "--scale", "1"])
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("wrote the booklet to " + self.tmp + "/\\x1B[2Jbooklet\\u202E:", r.stderr)
 
 
 if __name__ == "__main__":

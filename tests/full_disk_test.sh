@@ -3,9 +3,14 @@
 # Full disks for real, on a tmpfs of 64 KiB: coursec on a full disk keeps
 # the txt.dat that was there and says why; the headless shots stop at the
 # first one that does not fit, with status 2, no part of a file left
-# behind, and "exit 2" as the events file's last line.
+# behind, and "exit 2" as the events file's last line. And a tmpfs as a
+# USB stick's root: the booklet is exported onto the mount point itself.
 #
-#   full_disk_test.sh COURSEC TRIG COURSE_DIR
+#   full_disk_test.sh COURSEC TRIG COURSE_DIR [SAVE_PICTURE_CHECK]
+#
+# With SAVE_PICTURE_CHECK (tests/save_picture_check.cpp), the picture key's
+# saving too: a picture that does not fit leaves nothing and is reported as
+# not saved, and a burst of saves in one second gets a name each.
 #
 # Exits 77 (skipped) where no tmpfs can be mounted (not root, or no right to
 # mount, as in many containers).
@@ -16,6 +21,8 @@ coursec=${1:?usage: full_disk_test.sh COURSEC TRIG COURSE_DIR}
 trig=${2:?usage: full_disk_test.sh COURSEC TRIG COURSE_DIR}
 course=${3:?usage: full_disk_test.sh COURSEC TRIG COURSE_DIR}
 coursec=$(realpath "$coursec") trig=$(realpath "$trig") course=$(realpath "$course")
+save_check=${4:-}
+[[ -n "$save_check" ]] && save_check=$(realpath "$save_check")
 
 if [[ "${TRIG_FULL_DISK_NAMESPACE:-}" != 1 ]]; then
   if [[ $(id -u) -ne 0 ]]; then
@@ -35,6 +42,7 @@ mkdir "$disk"
 mounted=""
 cleanup() {
   [[ -n "$mounted" ]] && umount "$disk"
+  mountpoint -q "$work/stick" 2>/dev/null && umount "$work/stick"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -102,6 +110,57 @@ done
 last=$(tail -n 1 "$work/events")
 [[ "$last" =~ ^[0-9]+\ exit\ 2$ ]] || fail "the events file ends with '$last', not the exit status 2"
 ((failures == before)) && ok "the headless run stopped at shot $((written / 2)) of $((roomy / 2)) with status 2: $(head -n 1 "$work/err")"
+
+# ---- the picture key ---------------------------------------------------------
+
+if [[ -n "$save_check" ]]; then
+  before=$failures
+  rm -rf "$disk/shots"
+  mkdir "$disk/pictures"
+  fill
+  truncate -s -8192 "$disk/fill"
+  "$save_check" "$disk/pictures" trig-2026-12-19-084512.png 10645 1 >"$work/said"
+  status=$?
+  ((status == 1)) || fail "a picture too large for the disk: status $status, $(cat "$work/said")"
+  grep -q "^cannot save: No space left on device$" "$work/said" || fail "the failed save says: $(cat "$work/said")"
+  left=$(ls -A "$disk/pictures")
+  [[ -z "$left" ]] || fail "a failed save left: $left"
+  rm -f "$disk/fill"
+  "$save_check" "$disk/pictures" trig-2026-12-19-084512.png 100 12 >"$work/said" || fail "a burst of saves: $(cat "$work/said")"
+  names=$(sort -u "$work/said" | wc -l)
+  files=$(ls -A "$disk/pictures" | wc -l)
+  ((names == 12 && files == 12)) || fail "12 saves in a burst: $names names reported, $files files"
+  grep -q -- "-12.png$" "$work/said" || fail "the twelfth save is not -12: $(tail -n 1 "$work/said")"
+  rm -rf "$disk/pictures"
+  ((failures == before)) && ok "the picture key on a full disk leaves nothing and says so; 12 saves get 12 names"
+fi
+
+# ---- the booklet on a mount point -----------------------------------------
+# A USB stick's root: a folder that cannot be renamed. The booklet is built
+# inside it, the first time and over an earlier booklet, and what the
+# teacher keeps there besides stops the export and stays.
+
+stick="$work/stick"
+mkdir "$stick"
+if mount -t tmpfs -o size=32m,mode=0755 trig-stick-test "$stick" 2>"$work/mount.err"; then
+  before=$failures
+  for round in "an empty mount point" "an earlier booklet on it"; do
+    "$trig" --export "$stick" --scale 1 >/dev/null 2>"$work/err" || fail "export to $round: $(cat "$work/err")"
+    [[ -s "$stick/index.html" && -s "$stick/section2-page84.png" ]] || fail "export to $round wrote no booklet"
+    hidden=$(cd "$stick" && ls -A | grep -c '^\.' || true)
+    ((hidden == 0)) || fail "export to $round left: $(cd "$stick" && ls -A | grep '^\.')"
+  done
+  echo "my notes" >"$stick/notes.txt"
+  "$trig" --export "$stick" --scale 1 >/dev/null 2>"$work/err"
+  status=$?
+  ((status == 2)) || fail "export over the notes ended with status $status, not 2"
+  grep -q "holds notes.txt" "$work/err" || fail "the refusal does not name notes.txt: $(cat "$work/err")"
+  [[ "$(cat "$stick/notes.txt")" == "my notes" ]] || fail "the notes are gone"
+  umount "$stick"
+  ((failures == before)) && ok "the booklet is built inside a mount point, and notes there stop it"
+else
+  echo "SKIP: the mount point case: $(cat "$work/mount.err")"
+fi
 
 if ((failures > 0)); then
   echo "$failures problem(s)"

@@ -23,6 +23,7 @@
 #include "hosts/headless/png_writer.h"
 #include "screen/display.h"
 #include "screen/host.h"
+#include "screen/picture.h"
 #include "shell/program.h"
 
 namespace trig {
@@ -84,15 +85,17 @@ Decoded Decode(const std::vector<uint8_t>& png) {
   return d;
 }
 
-// Checks that the model's PNG decodes to Render's pixels, with a palette of
-// CGA colours in the depth its mode needs.
-void ExpectShotDecodesToRender(const DisplayModel& m, const std::string& what) {
+// Checks that the model's PNG decodes to Render's pixels (at `scale`, to
+// RenderPicture's), with a palette of CGA colours in the depth its mode
+// needs.
+void ExpectShotDecodesToRender(const DisplayModel& m, const std::string& what, int scale = 0) {
   std::vector<uint8_t> png;
   std::string error;
-  ASSERT_TRUE(EncodePng(m, png, error)) << what << ": " << error;
+  ASSERT_TRUE(scale > 0 ? EncodePng(m, scale, png, error) : EncodePng(m, png, error))
+      << what << ": " << error;
   const Decoded d = Decode(png);
   ASSERT_TRUE(d.ok) << what << ": " << d.error;
-  const RgbImage expected = Render(m);
+  const RgbImage expected = scale > 0 ? RenderPicture(m, scale) : Render(m);
   EXPECT_EQ(d.colourType, 3) << what << ": not indexed colour";
   EXPECT_EQ(d.bitDepth, m.mode == Mode::kGraphics ? 2 : 4) << what;
   EXPECT_LE(d.palette.size(), m.mode == Mode::kGraphics ? 4u : 16u) << what;
@@ -153,7 +156,10 @@ TEST_F(PngTest, ScreensOfEveryColourDecodeToTheirPicture) {
   for (const Case& c : cases) {
     ResetScreen();
     c.draw();
-    ExpectShotDecodesToRender(Screen(), c.what);
+    // At the screen's size, and as 4:3 pictures row by row at scales whose
+    // rows and columns repeat unevenly.
+    for (int scale : {0, 1, 3, 7})
+      ExpectShotDecodesToRender(Screen(), c.what + (" at scale " + std::to_string(scale)), scale);
   }
 }
 

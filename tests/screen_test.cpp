@@ -194,6 +194,31 @@ TEST_F(ScreenTest, TextCursorWrapsAndScrollsWithControlCodes) {
   EXPECT_EQ(Screen().attrs[24][10] >> 4, 1) << "the new row takes the current attribute";
 }
 
+// The codes the course file and the page compiler refuse are exactly those
+// the text writer does something with other than show: every code is
+// written once, in the middle of the screen, and watched.
+TEST_F(ScreenTest, TheWriterControlsAreTheCodesTheWriterActsOn) {
+  struct ToneCounter : Host {
+    int tones = 0;
+    void WaitForKey() override {}
+    void Pause(int) override {}
+    void Tone(int) override { ++tones; }
+    void Silence() override {}
+  } host;
+  SetHost(&host);
+  EnterGraphics();
+  for (int code = 0; code < 256; ++code) {
+    SCOPED_TRACE(code);
+    GotoCell(10, 12);
+    host.tones = 0;
+    WriteChar(static_cast<uint8_t>(code));
+    const bool shown = Screen().cursorCol == 11 && Screen().cursorRow == 12 && host.tones == 0 &&
+                       Screen().cellChars[11][9] == code;
+    EXPECT_EQ(cp862::IsWriterControl(static_cast<uint8_t>(code)), !shown);
+  }
+  SetHost(nullptr);
+}
+
 TEST_F(ScreenTest, TextColourAndBackgroundBits) {
   SetTextColour(31);
   EXPECT_EQ(Screen().attribute & 0x8F, 0x8F);

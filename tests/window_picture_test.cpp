@@ -4,14 +4,20 @@
 // picture's scale from the window's size.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "hosts/window/picture_file.h"
 #include "screen/display.h"
@@ -102,6 +108,59 @@ TEST_F(PicturesFolderTest, AFolderThatCannotBeMadeIsPassedOver) {
   EXPECT_EQ(Folder(), ".");
   fs::create_directories(root_ / "home" / "Pictures");
   EXPECT_EQ(Folder(), (root_ / "home" / "Pictures").string());
+}
+
+// A burst of presses in one second: every picture whole under a name of
+// its own, and each save says the name it really has.
+TEST_F(PicturesFolderTest, SavesInOneSecondGetNamesOfTheirOwn) {
+  const std::string folder = (root_ / "pics").string();
+  fs::create_directories(folder);
+  std::set<std::string> saved;
+  for (int i = 0; i < 150; ++i) {
+    const std::vector<uint8_t> bytes(100 + i, static_cast<uint8_t>(i));
+    std::string path, error;
+    ASSERT_TRUE(SaveNewFile(folder, "trig-2026-01-05-090703.png", bytes, path, error)) << error;
+    EXPECT_TRUE(saved.insert(path).second) << path << " reported twice";
+    EXPECT_EQ(fs::file_size(path), bytes.size()) << path;
+  }
+  EXPECT_TRUE(saved.count(folder + "/trig-2026-01-05-090703.png"));
+  EXPECT_TRUE(saved.count(folder + "/trig-2026-01-05-090703-150.png"));
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(folder))
+    files += entry.path().filename().string()[0] != '.';
+  EXPECT_EQ(files, 150u);
+  EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator())),
+            150u)
+      << "a temporary left behind";
+}
+
+// A picture that does not fit (the file may grow only so far, as on a full
+// disk) leaves nothing, not a cut-off PNG, and names no file as saved.
+TEST_F(PicturesFolderTest, ASaveThatDoesNotFitLeavesNothing) {
+  const std::string folder = (root_ / "pics").string();
+  fs::create_directories(folder);
+  // A link planted where the picture goes is not written through either.
+  fs::create_symlink(root_ / "elsewhere", folder + "/trig.png");
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 4096;
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string path, error;
+  const bool ok = SaveNewFile(folder, "trig.png", std::vector<uint8_t>(10645, 7), path, error);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_FALSE(ok) << path;
+  EXPECT_EQ(error, std::strerror(EFBIG));
+  EXPECT_TRUE(path.empty());
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"trig.png"});
+  EXPECT_FALSE(fs::exists(root_ / "elsewhere"));
+  ASSERT_TRUE(SaveNewFile(folder, "trig.png", std::vector<uint8_t>(10645, 7), path, error)) << error;
+  EXPECT_EQ(path, folder + "/trig-2.png");
+  EXPECT_FALSE(fs::exists(root_ / "elsewhere"));
 }
 
 TEST(WindowPicture, FileNameHasTheDateAndTime) {

@@ -160,12 +160,38 @@ bool DecodeUtf8(std::string_view s, std::u32string& out, Utf8Error* error) {
   return true;
 }
 
+namespace {
+
+// Characters a terminal does not show as themselves: they turn the text
+// after them around (U+202E makes "exe.txt" read "txt.exe") or take no room.
+bool HidesOrReorders(char32_t cp) {
+  return cp == 0x061C || cp == 0x00AD || (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202E) ||
+         (cp >= 0x2060 && cp <= 0x206F) || cp == 0xFEFF;
+}
+
+}  // namespace
+
+std::string_view WriterControlStandIn(uint8_t code) {
+  switch (code) {
+    case 7:
+      return "'·' (U+00B7) or '∙' (U+2219)";
+    case 8:
+      return "'■' (U+25A0)";
+    case 10:
+      return "'○' (U+25CB)";
+    case 13:
+      return "'♫' (U+266B)";
+    default:
+      return "";
+  }
+}
+
 std::string EscapeControls(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
     const Utf8Char c = DecodeUtf8Char(s, i);
-    char escaped[8] = "";
+    char escaped[16] = "";
     if (c.problem != Utf8Problem::kNone) {
       for (size_t k = 0; k < c.length; ++k) {
         std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(s[i + k]));
@@ -183,7 +209,7 @@ std::string EscapeControls(std::string_view s) {
     } else if (c.cp < 0x20 || c.cp == 0x7F) {
       std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(c.cp));
       out += escaped;
-    } else if (c.cp >= 0x80 && c.cp <= 0x9F) {
+    } else if ((c.cp >= 0x80 && c.cp <= 0x9F) || HidesOrReorders(c.cp)) {
       std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(c.cp));
       out += escaped;
     } else {

@@ -76,8 +76,21 @@ bool DecodeUtf8(std::string_view utf8, std::u32string& out, Utf8Error* error = n
 
 // Text from outside (a file name, a line of a file, a key script) made safe
 // to echo in a message: control characters (C0, DEL, C1) are written as
-// \n, \r, \t or \xNN (\u0085 for C1), and bytes that are not UTF-8 as \xNN.
+// \n, \r, \t or \xNN (\u0085 for C1), the characters that reorder or hide
+// text on a terminal (the bidirectional marks, embeddings, overrides and
+// isolates, zero-width marks and the BOM) as \uNNNN, and bytes that are not
+// UTF-8 as \xNN. Every path and name a message quotes goes through it.
 std::string EscapeControls(std::string_view text);
+
+// The codes the screen's text writer acts on instead of showing their
+// symbols: 7 (•) sounds the bell, 8 (◘) steps back a column, 10 (◙) goes
+// down a row and 13 (♪) to the start of the row. Text that is to appear as
+// written (a record of the course file) cannot hold them.
+constexpr bool IsWriterControl(uint8_t code) { return code == 7 || code == 8 || code == 10 || code == 13; }
+
+// For a message about a writer control: the character to write instead, as
+// "'·' (U+00B7)".
+std::string_view WriterControlStandIn(uint8_t code);
 
 // Appends the UTF-8 form of `cp`.
 void AppendUtf8(char32_t cp, std::string& out);

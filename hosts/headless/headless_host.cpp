@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "hosts/headless/headless_host.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -76,7 +79,7 @@ std::optional<std::vector<ScriptKey>> ParseKeyScript(const std::string& script, 
         return std::nullopt;
       }
       std::string name;
-      for (size_t k = i + 1; k < close; ++k) name.push_back(static_cast<char>(cps[k] < 128 ? cps[k] : '?'));
+      for (size_t k = i + 1; k < close; ++k) cp862::AppendUtf8(cps[k], name);
       auto key = NamedKey(name);
       if (!key) {
         error = "unknown key name <" + cp862::EscapeControls(name) + "> in the key script";
@@ -115,12 +118,28 @@ void PushScriptKey(const ScriptKey& key) {
 namespace {
 
 // A name that a shot of ours has: four digits or more, then .png or .txt.
-bool IsShotName(const std::string& name) {
+bool IsShotName(std::string_view name) {
   const size_t dot = name.find('.');
   if (dot == std::string::npos || dot < 4) return false;
-  const std::string extension = name.substr(dot);
+  const std::string_view extension = name.substr(dot);
   if (extension != ".png" && extension != ".txt") return false;
   return name.find_first_not_of("0123456789") == dot;
+}
+
+// The name a shot is written under before it is renamed: ".0007.png.1234.tmp"
+// (1234 the process), or as older runs named it, ".0007.png.tmp".
+bool IsShotTemporaryName(std::string_view name) {
+  constexpr std::string_view kTmp = ".tmp";
+  if (name.size() < 1 + 4 + 4 + kTmp.size() || name[0] != '.' ||
+      name.substr(name.size() - kTmp.size()) != kTmp)
+    return false;
+  name.remove_prefix(1);
+  name.remove_suffix(kTmp.size());
+  const size_t shotEnd = name.find('.', name.find('.') + 1);
+  if (!IsShotName(name.substr(0, shotEnd))) return false;
+  if (shotEnd == std::string_view::npos) return true;
+  const std::string_view process = name.substr(shotEnd + 1);
+  return !process.empty() && process.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 // Writes all of `bytes` to `fd`; false (errno set) on a failure.
@@ -134,9 +153,11 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// Writes `bytes` as the new file `path`; false with the reason on a failure.
-bool WriteNewFile(const std::string& path, std::string_view bytes, std::string& reason) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+// Writes `bytes` as the new file `name` in the folder `dir`: made here and
+// now (never an existing file, never through a link); false with the
+// reason on a failure.
+bool WriteNewFileAt(int dir, const std::string& name, std::string_view bytes, std::string& reason) {
+  const int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
     reason = std::strerror(errno);
     return false;
@@ -151,50 +172,85 @@ bool WriteNewFile(const std::string& path, std::string_view bytes, std::string& 
   return written;
 }
 
-// Renames the whole file `temp` to `path`; false with the reason.
-bool PlaceFile(const std::string& temp, const std::string& path, std::string& reason) {
-  if (::rename(temp.c_str(), path.c_str()) == 0) return true;
-  reason = std::strerror(errno);
-  return false;
+// What stands at `name` in `dir` if it is something a shot may not
+// replace (a link, a folder, a device...), else empty.
+std::string NotAFileAt(int dir, const std::string& name) {
+  struct stat st {};
+  if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISREG(st.st_mode)) return {};
+  if (S_ISLNK(st.st_mode)) return "a symbolic link";
+  if (S_ISDIR(st.st_mode)) return "a folder";
+  return "not a regular file";
 }
 
 }  // namespace
 
 HeadlessHost::HeadlessHost(std::vector<ScriptKey> keys, std::string shotDir, std::string eventsPath)
     : keys_(std::move(keys)), shotDir_(std::move(shotDir)), eventsPath_(std::move(eventsPath)) {
-  if (!shotDir_.empty()) {
-    // The shots of an earlier, longer run would stand after this run's
-    // last one and pass for it.
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    for (fs::directory_iterator it(shotDir_, ec), end; !ec && it != end; it.increment(ec)) {
-      const std::string name = it->path().filename().string();
-      std::error_code typeError;
-      if (!IsShotName(name) || it->symlink_status(typeError).type() == fs::file_type::directory) continue;
-      std::error_code removeError;
-      fs::remove(it->path(), removeError);
-      if (removeError) {
-        error_ = "cannot remove the earlier shot " + cp862::EscapeControls(it->path().string()) + ": " +
-                 removeError.message();
-        return;
-      }
-    }
-    if (ec) {
-      error_ = "cannot clear the shots folder " + cp862::EscapeControls(shotDir_) + ": " + ec.message();
-      return;
+  if (!shotDir_.empty() && !OpenShotFolder()) return;
+  if (!eventsPath_.empty()) OpenEvents();
+}
+
+bool HeadlessHost::OpenShotFolder() {
+  const std::string shown = cp862::EscapeControls(shotDir_);
+  dirFd_ = ::open(shotDir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd_ < 0) {
+    error_ = "cannot open the shots folder " + shown + ": " + std::strerror(errno);
+    return false;
+  }
+  // One run at a time in a folder: the run holds a lock on the folder
+  // itself until it ends (however it ends), and a second run is refused.
+  if (::flock(dirFd_, LOCK_EX | LOCK_NB) != 0) {
+    error_ = errno == EWOULDBLOCK ? "the shots folder " + shown + " is in use by another run"
+                                  : "cannot lock the shots folder " + shown + ": " + std::strerror(errno);
+    return false;
+  }
+  // The shots of an earlier, longer run would stand after this run's last
+  // one and pass for it; the temporaries of a run that was stopped are
+  // litter. Nothing else is touched: a link or anything but a file under a
+  // shot's name stays, and the shot that would go there is refused.
+  DIR* listing = ::fdopendir(::dup(dirFd_));
+  if (listing == nullptr) {
+    error_ = "cannot clear the shots folder " + shown + ": " + std::strerror(errno);
+    return false;
+  }
+  std::vector<std::string> earlier;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (IsShotName(name) || IsShotTemporaryName(name)) earlier.emplace_back(name);
+  }
+  ::closedir(listing);
+  for (const std::string& name : earlier) {
+    struct stat st {};
+    if (::fstatat(dirFd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) && !(S_ISLNK(st.st_mode) && IsShotTemporaryName(name))) continue;
+    if (::unlinkat(dirFd_, name.c_str(), 0) != 0 && errno != ENOENT) {
+      error_ = "cannot remove the earlier shot " + cp862::EscapeControls(shotDir_ + "/" + name) + ": " +
+               std::strerror(errno);
+      return false;
     }
   }
-  if (!eventsPath_.empty()) {
-    eventsFd_ = ::open(eventsPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (eventsFd_ < 0) {
-      error_ =
-          "cannot write the events file " + cp862::EscapeControls(eventsPath_) + ": " + std::strerror(errno);
-    }
+  return true;
+}
+
+void HeadlessHost::OpenEvents() {
+  const std::string shown = cp862::EscapeControls(eventsPath_);
+  // Non-blocking, so that a FIFO with no reader is refused at once instead
+  // of holding up the start; the writes after it block as usual.
+  eventsFd_ = ::open(eventsPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (eventsFd_ < 0) {
+    error_ = errno == ENXIO ? "the events file " + shown + " is a FIFO that no program is reading"
+                            : "cannot write the events file " + shown + ": " + std::strerror(errno);
+    return;
+  }
+  const int flags = ::fcntl(eventsFd_, F_GETFL);
+  if (flags < 0 || ::fcntl(eventsFd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    error_ = "cannot write the events file " + shown + ": " + std::strerror(errno);
   }
 }
 
 HeadlessHost::~HeadlessHost() {
   if (eventsFd_ >= 0) ::close(eventsFd_);
+  if (dirFd_ >= 0) ::close(dirFd_);
 }
 
 void HeadlessHost::Fail(std::string message) {
@@ -212,33 +268,44 @@ void HeadlessHost::Shot() {
   }
   char name[32];
   std::snprintf(name, sizeof name, "%04d", shotIndex_++);
-  // Both files are written under names no shot has, then renamed: a shot
-  // that stands is a whole one, its picture and its text together.
-  const std::string base = shotDir_ + "/" + name;
-  const std::string png = base + ".png";
-  const std::string txt = base + ".txt";
-  const std::string pngTemp = shotDir_ + "/." + name + ".png.tmp";
-  const std::string txtTemp = shotDir_ + "/." + name + ".txt.tmp";
+  // Both files are written under names of this process that no shot has,
+  // then renamed: a shot that stands is a whole one, its picture and its
+  // text together.
+  const std::string png = std::string(name) + ".png";
+  const std::string txt = std::string(name) + ".txt";
+  const std::string process = "." + std::to_string(::getpid()) + ".tmp";
+  const std::string pngTemp = "." + png + process;
+  const std::string txtTemp = "." + txt + process;
   std::string reason;
   std::string failed;
-  // At the screen's own size straight from the model; at a scale through
-  // the picture's pixels.
-  const bool pictured = pictureScale_ > 0 ? WritePng(pngTemp, RenderPicture(Screen(), pictureScale_), reason)
-                                          : WritePng(pngTemp, Screen(), reason);
-  if (!pictured) {
+  // At the screen's own size straight from the model; at a scale a row at
+  // a time, never the whole picture in memory.
+  const bool encoded = pictureScale_ > 0 ? EncodePng(Screen(), pictureScale_, pngBytes_, reason)
+                                         : EncodePng(Screen(), pngBytes_, reason);
+  const std::string_view pngData(reinterpret_cast<const char*>(pngBytes_.data()), pngBytes_.size());
+  if (std::string what = NotAFileAt(dirFd_, png); !what.empty()) {
     failed = png;
-  } else if (!WriteNewFile(txtTemp, logicalText_ ? ReadingText(Screen()) : ScreenText(Screen()), reason)) {
+    reason = what + ", not a shot";
+  } else if (what = NotAFileAt(dirFd_, txt); !what.empty()) {
     failed = txt;
-  } else if (!PlaceFile(pngTemp, png, reason)) {
+    reason = what + ", not a shot";
+  } else if (!encoded || !WriteNewFileAt(dirFd_, pngTemp, pngData, reason)) {
     failed = png;
-  } else if (!PlaceFile(txtTemp, txt, reason)) {
+  } else if (!WriteNewFileAt(dirFd_, txtTemp, logicalText_ ? ReadingText(Screen()) : ScreenText(Screen()),
+                             reason)) {
     failed = txt;
-    ::unlink(png.c_str());
+  } else if (::renameat(dirFd_, pngTemp.c_str(), dirFd_, png.c_str()) != 0) {
+    reason = std::strerror(errno);
+    failed = png;
+  } else if (::renameat(dirFd_, txtTemp.c_str(), dirFd_, txt.c_str()) != 0) {
+    reason = std::strerror(errno);
+    failed = txt;
+    ::unlinkat(dirFd_, png.c_str(), 0);
   }
   if (!failed.empty()) {
-    ::unlink(pngTemp.c_str());
-    ::unlink(txtTemp.c_str());
-    Fail("cannot write " + cp862::EscapeControls(failed) + ": " + reason);
+    ::unlinkat(dirFd_, pngTemp.c_str(), 0);
+    ::unlinkat(dirFd_, txtTemp.c_str(), 0);
+    Fail("cannot write " + cp862::EscapeControls(shotDir_ + "/" + failed) + ": " + reason);
   }
 }
 

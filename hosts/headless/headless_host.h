@@ -35,9 +35,11 @@ void PushScriptKey(const ScriptKey& key);
 class HeadlessHost : public Host {
  public:
   // `shotDir` and `eventsPath` may be empty: no shots, no event log. The
-  // shots of an earlier run (NNNN.png and NNNN.txt) are removed from
-  // `shotDir`, and the events file is started afresh; check ok() before
-  // running the program.
+  // shot folder is locked for this run (a second run into it is refused),
+  // the shots of an earlier run (NNNN.png and NNNN.txt) and the
+  // temporaries of a stopped one are removed from it, and the events file
+  // is started afresh (a FIFO only if a program reads it already); check
+  // ok() before running the program.
   HeadlessHost(std::vector<ScriptKey> keys, std::string shotDir, std::string eventsPath);
   ~HeadlessHost() override;
   HeadlessHost(const HeadlessHost&) = delete;
@@ -70,6 +72,8 @@ class HeadlessHost : public Host {
   const std::vector<std::string>& events() const { return keptEvents_; }
 
  private:
+  bool OpenShotFolder();
+  void OpenEvents();
   void Shot();
   void Event(const std::string& what);
   // Records the first failure; ends the run unless it is ending already.
@@ -80,6 +84,8 @@ class HeadlessHost : public Host {
   std::string shotDir_;
   std::string eventsPath_;
   int eventsFd_ = -1;
+  int dirFd_ = -1;                 // the shots folder, locked while the run lasts
+  std::vector<uint8_t> pngBytes_;  // a shot's PNG, the buffer kept from shot to shot
   uint64_t clockMs_ = 0;
   int shotIndex_ = 0;
   bool finishing_ = false;

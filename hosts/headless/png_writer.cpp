@@ -3,12 +3,14 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "screen/font.h"
+#include "screen/picture.h"
 
 namespace trig {
 
@@ -79,20 +81,42 @@ class Compressor {
     return result == Z_STREAM_END;
   }
 
+  // One zlib stream in `out` made of pieces given one at a time: Begin,
+  // Feed each, Finish. The output grows as it needs to.
+  bool Begin(std::vector<uint8_t>& out) {
+    if (!ready_) {
+      if (deflateInit(&z_, Z_BEST_SPEED) != Z_OK) return false;
+      ready_ = true;
+    } else if (deflateReset(&z_) != Z_OK) {
+      return false;
+    }
+    out.clear();
+    return true;
+  }
+  bool Feed(const uint8_t* in, size_t size, std::vector<uint8_t>& out, bool last) {
+    z_.next_in = const_cast<Bytef*>(in);
+    z_.avail_in = static_cast<uInt>(size);
+    for (;;) {
+      if (out.size() - z_.total_out < 4096) out.resize(out.size() + std::max<size_t>(out.size() / 2, 65536));
+      z_.next_out = out.data() + z_.total_out;
+      z_.avail_out = static_cast<uInt>(out.size() - z_.total_out);
+      const int result = deflate(&z_, last ? Z_FINISH : Z_NO_FLUSH);
+      if (result == Z_STREAM_END) {
+        out.resize(z_.total_out);
+        return true;
+      }
+      if (result != Z_OK && result != Z_BUF_ERROR) return false;
+      if (z_.avail_in == 0 && z_.avail_out > 0 && !last) return true;
+    }
+  }
+
  private:
   z_stream z_{};
   bool ready_ = false;
 };
 
-// The PNG file of `rows`.
-bool Assemble(const Rows& rows, std::vector<uint8_t>& png, std::string& error) {
-  thread_local Compressor compressor;
-  std::vector<uint8_t> idat;
-  if (!compressor.Compress(rows.data, idat)) {
-    error = "no memory to compress the picture";
-    return false;
-  }
-
+// The PNG file of `rows`, whose data is already compressed into `idat`.
+void AssembleCompressed(const Rows& rows, const std::vector<uint8_t>& idat, std::vector<uint8_t>& png) {
   static constexpr std::array<uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   png.clear();
   png.reserve(idat.size() + 128);
@@ -114,6 +138,17 @@ bool Assemble(const Rows& rows, std::vector<uint8_t>& png, std::string& error) {
   }
   PutChunk(png, "IDAT", idat.data(), idat.size());
   PutChunk(png, "IEND", nullptr, 0);
+}
+
+// The PNG file of `rows`.
+bool Assemble(const Rows& rows, std::vector<uint8_t>& png, std::string& error) {
+  thread_local Compressor compressor;
+  std::vector<uint8_t> idat;
+  if (!compressor.Compress(rows.data, idat)) {
+    error = "no memory to compress the picture";
+    return false;
+  }
+  AssembleCompressed(rows, idat, png);
   return true;
 }
 
@@ -311,9 +346,73 @@ bool EncodePng(const RgbImage& image, std::vector<uint8_t>& png, std::string& er
   return Assemble(rows, png, error);
 }
 
+bool EncodePng(const DisplayModel& model, int scale, std::vector<uint8_t>& png, std::string& error) {
+  const PictureSize size = PictureSizeOf(model.mode, scale);
+  const bool text = model.mode == Mode::kText;
+  const int nativeWidth = text ? kTextCols * 8 : kGfxWidth;
+  const int nativeHeight = kRows * 8;
+  // The screen's own pixels as indices into the palette: the 16 CGA colours
+  // in text mode, the palette's four in graphics mode.
+  thread_local std::vector<uint8_t> native;
+  Rows rows;
+  rows.width = static_cast<size_t>(size.width);
+  rows.height = static_cast<size_t>(size.height);
+  rows.indexed = true;
+  if (text) {
+    RenderIndexedInto(model, CellRect::Whole(model.mode), native);
+    rows.bits = 4;
+    rows.palette.assign(kCgaRgb.begin(), kCgaRgb.end());
+  } else {
+    native.resize(static_cast<size_t>(nativeWidth) * nativeHeight);
+    for (int y = 0; y < nativeHeight; ++y) {
+      for (int x = 0; x < nativeWidth; ++x)
+        native[static_cast<size_t>(y) * nativeWidth + x] = model.pixels[y][x] & 3;
+    }
+    rows.bits = 2;
+    rows.palette.clear();
+    for (int c = 0; c < 4; ++c) rows.palette.push_back(kCgaRgb[PaletteColour(model.palette, c)]);
+  }
+  // One row at a time, the rows and columns picked as ScaleImage picks
+  // them: the whole picture is never in memory, only its compressed form.
+  std::vector<int> column(rows.width);
+  for (size_t x = 0; x < rows.width; ++x) {
+    column[x] = static_cast<int>(int64_t(x) * nativeWidth / size.width);
+  }
+  const size_t perByte = static_cast<size_t>(8 / rows.bits);
+  std::vector<uint8_t> row(rows.Stride() + 1, 0);
+  thread_local Compressor compressor;
+  std::vector<uint8_t> idat;
+  bool ok = compressor.Begin(idat);
+  int lastSource = -1;
+  for (int y = 0; ok && y < size.height; ++y) {
+    const int sy = static_cast<int>(int64_t(y) * nativeHeight / size.height);
+    if (sy != lastSource) {
+      const uint8_t* src = &native[static_cast<size_t>(sy) * nativeWidth];
+      std::fill(row.begin() + 1, row.end(), 0);
+      for (size_t x = 0; x < rows.width; ++x) {
+        const size_t shift = (perByte - 1 - x % perByte) * static_cast<size_t>(rows.bits);
+        row[1 + x / perByte] = static_cast<uint8_t>(row[1 + x / perByte] | src[column[x]] << shift);
+      }
+      lastSource = sy;
+    }
+    ok = compressor.Feed(row.data(), row.size(), idat, y + 1 == size.height);
+  }
+  if (!ok) {
+    error = "no memory to compress the picture";
+    return false;
+  }
+  AssembleCompressed(rows, idat, png);
+  return true;
+}
+
 bool WritePng(const std::string& path, const DisplayModel& model, std::string& error) {
   std::vector<uint8_t> png;
   return EncodePng(model, png, error) && WriteFile(path, png, error);
+}
+
+bool WritePng(const std::string& path, const DisplayModel& model, int scale, std::string& error) {
+  std::vector<uint8_t> png;
+  return EncodePng(model, scale, png, error) && WriteFile(path, png, error);
 }
 
 bool WritePng(const std::string& path, const RgbImage& image, std::string& error) {

@@ -21,9 +21,15 @@ bool EncodePng(const DisplayModel& model, std::vector<uint8_t>& png, std::string
 // message in `error`, for an empty picture.
 bool EncodePng(const RgbImage& image, std::vector<uint8_t>& png, std::string& error);
 
+// The model as a 4:3 picture at `scale` (screen/picture.h), decoding to
+// exactly the pixels of RenderPicture(model, scale), made a row at a time:
+// the picture itself is never held in memory, only its compressed rows.
+bool EncodePng(const DisplayModel& model, int scale, std::vector<uint8_t>& png, std::string& error);
+
 // EncodePng written to `path`; false, with a message in `error`, when the
 // picture cannot be encoded or the file cannot be written.
 bool WritePng(const std::string& path, const DisplayModel& model, std::string& error);
 bool WritePng(const std::string& path, const RgbImage& image, std::string& error);
+bool WritePng(const std::string& path, const DisplayModel& model, int scale, std::string& error);
 
 }  // namespace trig

@@ -1,8 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "hosts/window/picture_file.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -29,6 +35,67 @@ bool MakeFolder(const std::string& path) {
 }
 
 }  // namespace
+
+bool SaveNewFile(const std::string& folder, const std::string& name, const std::vector<uint8_t>& bytes,
+                 std::string& saved, std::string& error) {
+  static int serial = 0;
+  const std::string temp =
+      folder + "/." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".tmp";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < bytes.size()) {
+    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    ok = put > 0;
+    if (ok) done += static_cast<size_t>(put);
+  }
+  int failure = ok ? 0 : errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    failure = errno;
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    error = std::strerror(failure != 0 ? failure : ENOSPC);
+    return false;
+  }
+  const size_t dot = name.rfind('.');
+  for (int n = 1; n <= 100000; ++n) {
+    std::string candidate = name;
+    if (n > 1) candidate.insert(dot == std::string::npos ? candidate.size() : dot, "-" + std::to_string(n));
+    const std::string path = folder + "/" + candidate;
+    // A hard link claims the name only if it is free, on every file system
+    // that has them; where none are, a rename that replaces nothing.
+    int result = ::link(temp.c_str(), path.c_str());
+#ifdef RENAME_NOREPLACE
+    if (result != 0 && errno != EEXIST) {
+      result = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+      if (result == 0) {
+        saved = path;
+        return true;
+      }
+    }
+#endif
+    if (result == 0) {
+      ::unlink(temp.c_str());
+      saved = path;
+      return true;
+    }
+    if (errno != EEXIST) {
+      error = std::strerror(errno);
+      ::unlink(temp.c_str());
+      return false;
+    }
+  }
+  ::unlink(temp.c_str());
+  error = "every name is taken";
+  return false;
+}
 
 std::string PicturesDirFromUserDirs(const std::string& text, const std::string& home) {
   std::istringstream in(text);

@@ -3,9 +3,11 @@
 // Kept apart from SDL so that it can be tested without a window.
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "screen/display.h"
 
@@ -22,6 +24,15 @@ std::string PicturesFolder(const std::function<const char*(const char*)>& getenv
 // $HOME put in, or empty: lines XDG_PICTURES_DIR="$HOME/Pictures" or
 // XDG_PICTURES_DIR="/an/absolute/path", # for comments.
 std::string PicturesDirFromUserDirs(const std::string& text, const std::string& home);
+
+// Writes `bytes` as a new file in `folder`, named `name` or, when that is
+// taken, `name` with -2, -3... before its extension: first to a temporary
+// of its own (made new, never through a link), then given the first free
+// name without replacing anything, so that a failed save leaves nothing
+// and two saves in one second never meet. Gives the path in `saved`;
+// false with the reason.
+bool SaveNewFile(const std::string& folder, const std::string& name, const std::vector<uint8_t>& bytes,
+                 std::string& saved, std::string& error);
 
 // "trig-2026-12-19-084512.png" for that local time.
 std::string PictureFileName(const std::tm& local);

@@ -39,10 +39,25 @@
 #include "screen/icon.h"
 #include "screen/pc_keys.h"
 #include "screen/picture.h"
+#include "text/cp862.h"
 
 namespace trig {
 
 namespace {
+
+// Why no window could be opened when SDL reached no display: the displays
+// the environment names, which could not be reached, or that it names none.
+std::string NoDisplayMessage() {
+  std::string tried;
+  for (const char* variable : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') continue;
+    tried += (tried.empty() ? "" : " or ") + std::string("the display ") + cp862::EscapeControls(value) +
+             " (" + variable + ")";
+  }
+  if (tried.empty()) return "no display to open a window on: neither DISPLAY nor WAYLAND_DISPLAY is set";
+  return "cannot reach " + tried;
+}
 
 // The text cursor blinks about 3.75 times a second: on for 400/3 ms, off
 // for as long, on a free-running clock like the display adapter's.
@@ -136,7 +151,7 @@ struct WindowHost::Impl {
   bool audioWarned = false;
 
   // The picture key.
-  std::function<bool(const std::string&, const RgbImage&, std::string&)> savePicture;
+  std::function<bool(const RgbImage&, std::vector<uint8_t>&, std::string&)> savePicture;
 
   bool Open(const WindowOptions& options);
   void SetIcon();
@@ -201,7 +216,7 @@ bool WindowHost::Impl::Open(const WindowOptions& options) {
   if (driverName == "offscreen" || driverName == "dummy" || driverName == "evdev") {
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     if (asked == nullptr || std::string(asked).find(driverName) == std::string::npos) {
-      error = "no display to open a window on (is DISPLAY or WAYLAND_DISPLAY set?)";
+      error = NoDisplayMessage();
       return false;
     }
   }
@@ -547,20 +562,16 @@ void WindowHost::Impl::SavePicture() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  std::string name = PictureFileName(local);
-  // Two pictures in one second: the second gets a number.
-  std::error_code ec;
-  for (int n = 2; std::filesystem::exists(folder + "/" + name, ec) && n < 100; ++n) {
-    name = PictureFileName(local);
-    name.insert(name.size() - 4, "-" + std::to_string(n));
-  }
-  const std::string path = folder + "/" + name;
+  const std::string name = PictureFileName(local);
+  std::vector<uint8_t> png;
   std::string why;
-  if (savePicture(path, picture, why)) {
-    std::fprintf(stderr, "trig: saved the screen as %s (%d x %d)\n", path.c_str(), picture.width,
-                 picture.height);
+  std::string path;
+  if (savePicture(picture, png, why) && SaveNewFile(folder, name, png, path, why)) {
+    std::fprintf(stderr, "trig: saved the screen as %s (%d x %d)\n", cp862::EscapeControls(path).c_str(),
+                 picture.width, picture.height);
   } else {
-    std::fprintf(stderr, "trig: cannot save the screen as %s: %s\n", path.c_str(), why.c_str());
+    std::fprintf(stderr, "trig: cannot save the screen in %s: %s\n", cp862::EscapeControls(folder).c_str(),
+                 why.c_str());
   }
 }
 

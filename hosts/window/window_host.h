@@ -8,9 +8,11 @@
 // the screen as a 4:3 picture in the user's pictures folder.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "screen/display.h"
 #include "screen/host.h"
@@ -21,9 +23,10 @@ struct WindowOptions {
   bool fullscreen = false;
   int width = 960;
   int height = 720;
-  // Writes a picture as a PNG file, giving false and a message on failure:
-  // what the picture key (F12) saves with. Without it the key does nothing.
-  std::function<bool(const std::string& path, const RgbImage& picture, std::string& error)> savePicture;
+  // Encodes a picture as the bytes of a PNG file, giving false and a
+  // message on failure: what the picture key (F12) saves with (SaveNewFile
+  // writes the bytes). Without it the key does nothing.
+  std::function<bool(const RgbImage& picture, std::vector<uint8_t>& png, std::string& error)> savePicture;
   // Present through an SDL renderer and a texture even where the window
   // has pixels of its own, as on platforms that have none (for comparing
   // the two in the benchmark).

@@ -59,14 +59,29 @@ std::string MissingCharacter(char32_t c) {
   return message;
 }
 
+namespace {
+
+// "'•' (U+2022) is code 7 of code page 862, which the screen sounds as a
+// bell; use '·' (U+00B7) or '∙' (U+2219)".
+std::string WriterControlCharacter(char32_t c, uint8_t code) {
+  static constexpr std::string_view kActions[] = {"sounds as a bell", "takes as a step back",
+                                                  "takes as a line feed",
+                                                  "takes as a return to the row's start"};
+  const std::string_view action = code == 7    ? kActions[0]
+                                  : code == 8  ? kActions[1]
+                                  : code == 10 ? kActions[2]
+                                               : kActions[3];
+  return "'" + Utf8(std::u32string(1, c)) + "' (" + CodePoint(c) + ") is code " + std::to_string(code) +
+         " of code page 862, which the screen " + std::string(action) + " instead of showing it; use " +
+         std::string(cp862::WriterControlStandIn(code));
+}
+
+}  // namespace
+
 std::optional<std::string> RefusedCharacter(char32_t c) {
   const std::optional<uint8_t> code = cp862::FromUnicode(c);
   if (!code) return MissingCharacter(c);
-  if (IsScreenControl(*code)) {
-    return "'" + Utf8(std::u32string(1, c)) + "' (" + CodePoint(c) + ") is code " + std::to_string(*code) +
-           " of code page 862, which the screen takes as a control, not a character; write it another way "
-           "(a bullet as '-' or '*', a note as words)";
-  }
+  if (cp862::IsWriterControl(*code)) return WriterControlCharacter(c, *code);
   return std::nullopt;
 }
 

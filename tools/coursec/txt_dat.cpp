@@ -42,7 +42,7 @@ bool ReadTxtDat(std::string_view bytes, std::vector<Record>& records, std::vecto
     out.number = static_cast<int>(n);
     out.length = line.length;
     out.row = line.row;
-    if (CheckRecord(line) == RecordProblem::kBadLength) {
+    if (line.length > kRecordTextLength) {
       errors.push_back("record " + std::to_string(n) + ": text length " + std::to_string(out.length) +
                        " is over " + std::to_string(kRecordTextLength));
       continue;
