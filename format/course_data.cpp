@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "format/course_data.h"
 
-#include "text/cp862.h"
-
 #include <algorithm>
 #include <array>
 #include <set>
+
+#include "text/cp862.h"
 
 namespace trig {
 

@@ -166,5 +166,4 @@ constexpr const ScreenTextKey* FindScreenTextKey(std::string_view key) {
   return nullptr;
 }
 
-
 }  // namespace trig
