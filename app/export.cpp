@@ -35,7 +35,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -208,35 +207,105 @@ uint32_t Mix(uint32_t rgb, uint32_t to, double share) {
   return out;
 }
 
-// A fill that covers more than this share of a picture (a chapter card's
-// background) is printed as a light tint; thinner marks as dark lines.
-constexpr double kFillShare = 0.25;
-// How much of a fill's colour the tint keeps, and how dark a line or a
-// letter is printed at least.
+// How much of a fill's colour its print tint keeps, and how dark a line or
+// a letter is printed at least.
 constexpr double kTintShare = 0.12;
 constexpr double kLineDarkness = 0.72;
+// A patch of one colour is a fill, not a line or a letter, when at least
+// this many of its pixels are inside it (all four neighbours its own) and
+// it is at least this large.
+constexpr double kFillInside = 0.5;
+constexpr size_t kFillPixels = 64;
 
-// The print palette of `image`, colour by colour: black (the screen's
-// background) is white paper; a large fill keeps a light tint of its
-// colour; every other colour keeps its hue, darkened until it prints at
-// least kLineDarkness dark.
+uint32_t DarkShade(uint32_t rgb) {
+  for (int i = 0; i < 20 && Darkness(rgb) < kLineDarkness; ++i) rgb = Mix(rgb, 0x000000, 0.1);
+  return rgb;
+}
+
+// The print palette of `image` (at its native size), patch by patch: each
+// patch is a connected area of one colour. The screen's black background
+// becomes white paper and a coloured fill (a card's background, a box) a
+// light tint of its colour; lines and letters keep their hue, darkened
+// until they print at least kLineDarkness dark. A black letter written on
+// a fill is ink; a hole in such a letter takes the fill's tint.
 void ToPrintPalette(RgbImage& image) {
-  std::map<uint32_t, size_t> counts;
-  for (uint32_t p : image.pixels) ++counts[p];
-  std::map<uint32_t, uint32_t> print;
-  for (const auto& [rgb, count] : counts) {
-    if (rgb == 0) {
-      print[rgb] = 0xFFFFFF;
-    } else if (static_cast<double>(count) > kFillShare * static_cast<double>(image.pixels.size())) {
-      print[rgb] = Mix(0xFFFFFF, rgb, kTintShare);
-    } else {
-      // Darken step by step towards black until it is dark enough.
-      uint32_t dark = rgb;
-      for (int i = 0; i < 20 && Darkness(dark) < kLineDarkness; ++i) dark = Mix(dark, 0x000000, 0.1);
-      print[rgb] = dark;
+  const int w = image.width, h = image.height;
+  const size_t n = image.pixels.size();
+  std::vector<int> patch(n, -1);
+  struct Patch {
+    uint32_t rgb = 0;
+    size_t size = 0, inside = 0;
+    std::vector<int> touches;
+    bool fill = false, ink = false;
+  };
+  std::vector<Patch> patches;
+  std::vector<size_t> stack;
+  for (size_t start = 0; start < n; ++start) {
+    if (patch[start] >= 0) continue;
+    const int id = static_cast<int>(patches.size());
+    patches.emplace_back();
+    Patch& p = patches.back();
+    p.rgb = image.pixels[start];
+    patch[start] = id;
+    stack.push_back(start);
+    while (!stack.empty()) {
+      const size_t at = stack.back();
+      stack.pop_back();
+      ++p.size;
+      const int x = static_cast<int>(at % static_cast<size_t>(w)),
+                y = static_cast<int>(at / static_cast<size_t>(w));
+      int same = 0;
+      const int dx[] = {1, -1, 0, 0}, dy[] = {0, 0, 1, -1};
+      for (int k = 0; k < 4; ++k) {
+        const int nx = x + dx[k], ny = y + dy[k];
+        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+        const size_t next = static_cast<size_t>(ny) * static_cast<size_t>(w) + static_cast<size_t>(nx);
+        if (image.pixels[next] != p.rgb) continue;
+        ++same;
+        if (patch[next] < 0) {
+          patch[next] = id;
+          stack.push_back(next);
+        }
+      }
+      p.inside += same == 4;
     }
   }
-  for (uint32_t& p : image.pixels) p = print[p];
+  // Which patches touch which.
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const size_t at = static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x);
+      for (const size_t next : {at + 1, at + static_cast<size_t>(w)}) {
+        if ((next == at + 1 && x + 1 >= w) || next >= n || patch[next] == patch[at]) continue;
+        patches[static_cast<size_t>(patch[at])].touches.push_back(patch[next]);
+        patches[static_cast<size_t>(patch[next])].touches.push_back(patch[at]);
+      }
+    }
+  }
+  for (Patch& p : patches) {
+    p.fill =
+        p.size >= kFillPixels && static_cast<double>(p.inside) >= kFillInside * static_cast<double>(p.size);
+  }
+  std::vector<uint32_t> print(patches.size());
+  for (size_t i = 0; i < patches.size(); ++i) {
+    Patch& p = patches[i];
+    if (p.rgb != 0 || p.fill) continue;
+    for (int t : p.touches)
+      p.ink = p.ink || (patches[static_cast<size_t>(t)].rgb != 0 && patches[static_cast<size_t>(t)].fill);
+  }
+  for (size_t i = 0; i < patches.size(); ++i) {
+    const Patch& p = patches[i];
+    if (p.rgb == 0) {
+      print[i] = p.ink ? DarkShade(0x404040) : 0xFFFFFF;
+    } else if (p.fill) {
+      print[i] = Mix(0xFFFFFF, p.rgb, kTintShare);
+    } else {
+      // A hole in black ink letters is part of the fill around them.
+      bool hole = !p.touches.empty();
+      for (int t : p.touches) hole = hole && patches[static_cast<size_t>(t)].ink;
+      print[i] = hole ? Mix(0xFFFFFF, p.rgb, kTintShare) : DarkShade(p.rgb);
+    }
+  }
+  for (size_t i = 0; i < n; ++i) image.pixels[i] = print[static_cast<size_t>(patch[i])];
 }
 
 std::string PrintPictureName(const std::string& picture) {
