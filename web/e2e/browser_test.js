@@ -366,7 +366,8 @@ async function boxes(page) {
       return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
     };
     return { view: box('view'), panel: box('panel'), bar: box('bar'), width: innerWidth, height: innerHeight,
-             keys: [...document.querySelectorAll('#bar button, #tools button')].map((b) => {
+             keys: [...document.querySelectorAll('#bar button, #tools button')].filter((b) => b.offsetParent !== null)
+                 .map((b) => {
                const r = b.getBoundingClientRect();
                return { key: b.textContent, width: r.width, height: r.height, bottom: r.bottom, right: r.right };
              }) };
@@ -409,13 +410,13 @@ test('on a phone, taps and the key bar take a student to a course page, through 
     assert.ok(b.bar.top >= b.view.bottom, 'the bar is under the screen');
 
     // A tap on the screen is ENTER: the description gives way to the menu.
-    await tapKey(page, '#view');
+    await tapKey(page, '#course');
     await assertScreenIs(page, headless('<enter>').image, 'the main menu after a tap');
     await tapKeys(page, ['1', '3', '2', '5', 'Enter']);
     await assertScreenIs(page, headless('<enter>1325<enter>').image, 'page 25');
     // Out of the pages, and by number to the drill of page 31.
     await tapKeys(page, ['0', '3', '3', '1']);
-    await tapKey(page, '#view');
+    await tapKey(page, '#course');
     let keys = '<enter>1325<enter>0331<enter>';
     await assertScreenIs(page, headless(keys).image, 'the drill of page 31');
     // Its first question is a = c·sin 24° with c = 80: 32.54.
@@ -428,8 +429,13 @@ test('on a phone, taps and the key bar take a student to a course page, through 
     const said = await page.evaluate((n) => trigPage.readings.slice(n), readingsBefore);
     assert.ok(said.some((t) => /32\.54.* נכון\n/.test(t) && t.includes('ציון:100')),
               `the live region never said the verdict:\n${said.join('\n--\n')}`);
+    // It was said at once, by the assertive region only.
+    const regions = await page.evaluate(() => ({ verdicts: trigPage.verdicts,
+                                                  live: document.getElementById('verdict').getAttribute('aria-live') }));
+    assert.equal(regions.live, 'assertive');
+    assert.ok(regions.verdicts.some((v) => /32\.54.* נכון$/.test(v)), JSON.stringify(regions.verdicts));
     // ENTER leaves the drill; 0 the pages, 9 the section, ESC the course.
-    await tapKey(page, '#view');
+    await tapKey(page, '#course');
     await tapKeys(page, ['0', '9', 'Escape']);
     keys += '<enter>09<esc>';
     const end = headless(keys);
@@ -447,7 +453,7 @@ test('on a phone, the phone keyboard types a Hebrew letter and the page neither 
   const context = await phoneContext();
   try {
     const { page, problems } = await openCourse(context, baseUrl);
-    await tapKey(page, '#view');
+    await tapKey(page, '#course');
     await tapKeys(page, ['1', '3']);
     // The keyboard button focuses the hidden field; the phone's keyboard
     // types into it as an input method does, with no key events.
@@ -503,7 +509,7 @@ test('on a phone held sideways, the bar stands beside the screen', async () => {
     assertLaidOut(b, 'landscape');
     assert.ok(b.bar.left >= b.view.right, 'the bar is beside the screen');
     assert.ok(b.view.height >= 0.9 * b.height, `the screen is ${b.view.height} of ${b.height} tall`);
-    await tapKey(page, '#view');
+    await tapKey(page, '#course');
     await tapKeys(page, ['2']);
     await assertScreenIs(page, headless('<enter>2').image, 'the menu of Section II');
     await assertNoScrolling(page, 'landscape');
@@ -595,7 +601,7 @@ test('after one visit the course opens with the network cut off, and a new build
     await page.waitForFunction(() => window.trigPage && trigPage.firstFrameAt !== null && trigPage.state === 'key',
                                null, { timeout: 30000, polling: 10 });
     await assertScreenIs(page, headless('').image, 'the course description, offline');
-    await tapKey(page, '#view');
+    await tapKey(page, '#course');
     await assertScreenIs(page, headless('<enter>').image, 'the main menu, offline');
     // Only the browser's own look for a new worker script, which Chromium's
     // offline emulation does not cover, may reach the server.
@@ -664,6 +670,24 @@ async function liveRegionLines(page) {
   }
 }
 
+// The accessibility tree, and the DOM nodes of the course area and the
+// canvas by their backend ids.
+async function accessibilityTree(page) {
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+    const { root } = await cdp.send('DOM.getDocument');
+    const backendIdOf = {};
+    for (const id of ['course', 'view', 'reading', 'verdict']) {
+      const { nodeId } = await cdp.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#' + id });
+      backendIdOf[id] = (await cdp.send('DOM.describeNode', { nodeId })).node.backendNodeId;
+    }
+    return { nodes, backendIdOf };
+  } finally {
+    await cdp.detach();
+  }
+}
+
 // Until the live region holds `line`.
 async function waitForReading(page, line) {
   await page.waitForFunction(
@@ -675,21 +699,32 @@ test('a screen reader gets the main menu and the course pages in reading order',
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   try {
     const { page, problems } = await openCourse(context, baseUrl);
-    const image = await page.evaluate(() => {
-      const v = document.getElementById('view');
-      return { role: v.getAttribute('role'), label: v.getAttribute('aria-label') };
-    });
-    assert.equal(image.role, 'img');
-    assert.match(image.label, /מסך/);
-
     await typeKeys(page, ['x']);
     await waitForReading(page, 'הקש ESC ליציאה');
-    assert.deepEqual(await liveRegionLines(page), [
+    const menu = [
       'הקורס בנוי מ-2 חלקים נפרדים.',
       '1. טריגונומטריה חלק א` - הקש 1',
       '2. טריגונומטריה חלק ב` - הקש 2',
       'הקש ESC ליציאה',
-    ]);
+    ];
+    assert.deepEqual(await liveRegionLines(page), menu);
+
+    // The course is one application with a name that says how to use it;
+    // the picture says nothing of its own, so that every line of the screen
+    // is in the tree once, in the live region.
+    const tree = await accessibilityTree(page);
+    const apps = tree.nodes.filter((n) => n.role.value === 'application');
+    assert.equal(apps.length, 1, 'one application');
+    assert.equal(apps[0].backendDOMNodeId, tree.backendIdOf.course);
+    assert.match(apps[0].name.value, /Tab/);
+    assert.match(apps[0].name.value, /מקשים הולכים לקורס/);
+    assert.ok(!tree.nodes.some((n) => !n.ignored && n.backendDOMNodeId === tree.backendIdOf.view),
+              'the canvas is in the accessibility tree');
+    assert.ok(!(apps[0].description && apps[0].description.value), 'the course area has a description to read');
+    for (const line of menu) {
+      const said = tree.nodes.filter((n) => !n.ignored && n.role.value === 'StaticText' && n.name.value === line);
+      assert.equal(said.length, 1, `"${line}" is in the tree ${said.length} times`);
+    }
 
     for (const [section, pageNumber, keys] of [[1, 25, ['1', '3', '2', '5', 'Enter']],
                                                [2, 50, ['0', '9', '2', '3', '5', '0', 'Enter']]]) {
@@ -705,6 +740,178 @@ test('a screen reader gets the main menu and the course pages in reading order',
         assert.ok(at < lines.length, `page ${pageNumber}: "${want}" is not read in its place:\n${lines.join('\n')}`);
       }
     }
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+// ---- From the keyboard alone --------------------------------------------------
+
+// Until the help line is that of screen `kind` (web/trig.js tells the
+// screen by its prompt once it has settled).
+async function waitForScreenKind(page, kind) {
+  await page.waitForFunction((k) => trigPage.screenKind === k, kind, { timeout: 10000, polling: 20 });
+}
+
+const focused = (page) => page.evaluate(() => document.activeElement && document.activeElement.id);
+
+test('from the keyboard alone: title, a page, a drill and its verdict, and out; the help follows', async () => {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  try {
+    const { page, problems } = await openCourse(context, baseUrl);
+    assert.equal(await focused(page), 'course', 'the course has the focus from the start');
+    const walk = [
+      // keys, the headless keys so far, the screen's kind, what its help line says
+      [['x'], 'x', 'menu', /ESC<\/kbd>: יציאה מהקורס/],
+      [['1'], 'x1', 'section', /דף לפי מספרו/],
+      [['3'], 'x13', 'number', /מספר הדף/],
+      [['2', '5', 'Enter'], 'x1325<enter>', 'page', /גם <kbd>ESC<\/kbd>\): הלאה/],
+      // ESC on a page turns it, as the help line says.
+      [['Escape'], 'x1325<enter><esc>', 'page', /הלאה/],
+      [['0', '3', '3', '1', 'Enter'], 'x1325<enter><esc>0331<enter>', 'drill', /התשובה ו-<kbd>ENTER/],
+      [['3', '2', '.', '5', '4', 'Enter'], 'x1325<enter><esc>0331<enter>32.54<enter>', 'drill-done', /תרגיל נוסף/],
+      [['Enter'], 'x1325<enter><esc>0331<enter>32.54<enter><enter>', 'page', /הלאה/],
+      [['0', '9'], 'x1325<enter><esc>0331<enter>32.54<enter><enter>09', 'menu', /חלק א׳/],
+    ];
+    for (const [keys, script, kind, help] of walk) {
+      await typeKeys(page, keys);
+      await assertScreenIs(page, headless(script).image, script);
+      await waitForScreenKind(page, kind);
+      assert.match(await page.innerHTML('#help-he'), help, `the help line of ${script}`);
+      // The key list marks this screen's keys.
+      const marked = await page.evaluate(() => [...document.querySelectorAll('#keys dt.now')].map((d) => d.dataset.screen));
+      assert.ok(marked.length > 0 && marked.every((m) => m === kind), `${script}: ${marked}`);
+    }
+    // The verdict was said by the assertive region.
+    assert.ok((await page.evaluate(() => trigPage.verdicts)).some((v) => /נכון$/.test(v)));
+    await typeKeys(page, ['Escape']);
+    assert.equal(await page.evaluate(() => trigPage.status), 0);
+    // The notice's button has the focus; ENTER starts again.
+    assert.equal(await focused(page), 'again');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.trigPage && trigPage.firstFrameAt !== null && trigPage.state === 'key',
+                               null, { timeout: 30000, polling: 10 });
+    assert.equal(await focused(page), 'course', 'the course has the focus after starting again');
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('from the keyboard alone: Tab reaches every control in order, ENTER and Space work them', async () => {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, acceptDownloads: true });
+  try {
+    const { page, problems } = await openCourse(context, baseUrl);
+    await typeKeys(page, ['x']);
+    const order = [];
+    for (let i = 0; i < 5; ++i) {
+      await page.keyboard.press('Tab');
+      order.push(await focused(page));
+    }
+    assert.deepEqual(order, ['keyboard', 'bar-toggle', 'help-open', 'save-picture', 'booklet']);
+    for (let i = 0; i < 5; ++i) await page.keyboard.press('Shift+Tab');
+    assert.equal(await focused(page), 'course', 'Shift+Tab goes back to the course');
+
+    // Away from the course, its keys are the page's: a digit does nothing.
+    await page.keyboard.press('Tab');
+    const taken = await page.evaluate(() => trigPage.keysTaken);
+    await page.keyboard.press('1');
+    assert.equal(await page.evaluate(() => trigPage.keysTaken), taken, 'a key reached the course from a button');
+
+    // The key bar: ENTER shows it, Tab reaches its keys, Space presses one.
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(page), 'bar-toggle');
+    await page.keyboard.press('Enter');
+    assert.ok(await page.isVisible('#bar'));
+    assert.equal(await page.getAttribute('#bar-toggle', 'aria-pressed'), 'true');
+    for (let i = 0; i < 4; ++i) await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.key), '1', 'Tab reaches the bar');
+    assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), null);
+    await typeKey(page, () => page.keyboard.press('Space'));
+    await assertScreenIs(page, headless('x1').image, 'Space on the bar\'s 1');
+    const labels = await page.evaluate(() => [...document.querySelectorAll('#bar button')]
+        .filter((b) => !/^\d$/.test(b.textContent)).map((b) => b.getAttribute('aria-label')));
+    assert.ok(labels.every((l) => /[\u05d0-\u05ea]/.test(l)), `keys without a Hebrew label: ${labels}`);
+
+    // The key list: Space opens it, ESC closes it, the focus comes back;
+    // ENTER opens it, its button closes it.
+    for (let i = 0; i < 3; ++i) await page.keyboard.press('Shift+Tab');
+    assert.equal(await focused(page), 'help-open');
+    await page.keyboard.press('Space');
+    assert.ok(await page.evaluate(() => document.getElementById('keys').open), 'Space opens the key list');
+    await page.keyboard.press('Escape');
+    assert.ok(!(await page.evaluate(() => document.getElementById('keys').open)), 'ESC closes the key list');
+    assert.equal(await focused(page), 'help-open', 'the focus went back to the button');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(page), 'keys-close');
+    await page.keyboard.press('Enter');
+    assert.ok(!(await page.evaluate(() => document.getElementById('keys').open)));
+    assert.equal(await focused(page), 'help-open');
+
+    // The picture: ENTER downloads it.
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(page), 'save-picture');
+    const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Enter')]);
+    assert.match(download.suggestedFilename(), /^trig-.*\.png$/);
+    // The booklet: ENTER opens it.
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(page), 'booklet');
+    const [booklet] = await Promise.all([context.waitForEvent('page'), page.keyboard.press('Enter')]);
+    await booklet.waitForLoadState();
+    assert.match(booklet.url(), /booklet\/index\.html$/);
+    await booklet.close();
+
+    // The phone's keyboard: ENTER opens its field, which types into the course.
+    for (let i = 0; i < 4; ++i) await page.keyboard.press('Shift+Tab');
+    assert.equal(await focused(page), 'keyboard');
+    await page.keyboard.press('Enter');
+    assert.equal(await focused(page), 'typing');
+    await typeKeys(page, ['9']);
+    await assertScreenIs(page, headless('x19').image, 'typed into the phone keyboard\'s field');
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('on a phone, an 80-column text screen is shown as its text, and one tap shows the picture', async () => {
+  const context = await phoneContext();
+  try {
+    const { page, problems } = await openCourse(context, baseUrl);
+    const view = async () => page.evaluate(() => {
+      const t = document.getElementById('textview');
+      const st = getComputedStyle(t);
+      return { text: document.body.classList.contains('as-text'), shown: t.offsetParent !== null,
+               canvas: getComputedStyle(document.getElementById('view')).visibility,
+               lines: [...t.querySelectorAll('p')].map((p) => p.textContent),
+               fontPx: parseFloat(st.fontSize), dir: st.direction, toggle: document.getElementById('view-toggle').offsetParent !== null };
+    });
+    // The course description: 80 columns.
+    let v = await view();
+    assert.ok(v.text && v.shown && v.canvas === 'hidden', JSON.stringify(v));
+    assert.equal(v.lines[0], 'טריגונומטריה');
+    assert.ok(v.lines.includes('להמשך הקש ENTER'));
+    assert.ok(v.fontPx >= 16, `${v.fontPx}px`);
+    assert.equal(v.dir, 'rtl');
+    assert.ok(v.toggle, 'the button is shown');
+    // One tap: the picture; another: the text again.
+    await page.locator('#view-toggle').tap();
+    v = await view();
+    assert.ok(!v.text && !v.shown && v.canvas === 'visible', JSON.stringify(v));
+    await page.locator('#view-toggle').tap();
+    assert.ok((await view()).text);
+    // A tap on the text is ENTER: the main menu, also as text.
+    await tapKey(page, '#course');
+    await assertScreenIs(page, headless('<enter>').image, 'the main menu');
+    await page.waitForFunction(() => [...document.querySelectorAll('#textview p')]
+        .some((p) => p.textContent === 'הקש ESC ליציאה'), null, { timeout: 5000 });
+    // A graphics page is its picture, and the button goes.
+    await tapKeys(page, ['1', '1']);
+    v = await view();
+    assert.ok(!v.text && v.canvas === 'visible' && !v.toggle, JSON.stringify(v));
+    await assertNoScrolling(page, 'with the text view');
     assert.deepEqual(problems, []);
   } finally {
     await context.close();
