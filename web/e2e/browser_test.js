@@ -943,6 +943,35 @@ function pdfPages(file) {
   return (fs.readFileSync(file, 'latin1').match(/\/Type\s*\/Page\b(?!s)/g) || []).length;
 }
 
+// The mean darkness (0 white to 1 black) of the printed pages of a PDF, as
+// the toner they take: every page rasterised in grey by pdftoppm
+// (poppler-utils) at 30 dots an inch.
+function tonerOf(pdf) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'trig-toner-'));
+  try {
+    const run = spawnSync('pdftoppm', ['-gray', '-r', '30', pdf, path.join(dir, 'p')], { encoding: 'utf8' });
+    assert.equal(run.status, 0, `pdftoppm: ${run.error || run.stderr}`);
+    let dark = 0;
+    let pixels = 0;
+    const pages = [];
+    for (const name of fs.readdirSync(dir).sort()) {
+      const data = fs.readFileSync(path.join(dir, name));
+      // P5 WIDTH HEIGHT MAXVAL, then one byte a pixel.
+      const m = /^P5\s+(\d+)\s+(\d+)\s+(\d+)\s/.exec(data.subarray(0, 64).toString('latin1'));
+      assert.ok(m, `${name} is no PGM`);
+      const body = data.subarray(m[0].length);
+      let pageDark = 0;
+      for (const v of body) pageDark += 255 - v;
+      pages.push(pageDark / 255 / body.length);
+      dark += pageDark / 255;
+      pixels += body.length;
+    }
+    return { mean: dark / pixels, darkest: Math.max(...pages), pages: pages.length };
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
 test('the booklet beside the course, read and printed one course page a sheet', async () => {
   assert.ok(fs.existsSync(path.join(siteDir, 'booklet', 'index.html')), 'web/build.sh exports the booklet');
   const context = await browser.newContext({ viewport: { width: 1000, height: 800 } });
@@ -975,12 +1004,36 @@ test('the booklet beside the course, read and printed one course page a sheet', 
     assert.match(tree, /img "[^"]+"/);
     assert.match(tree, /paragraph: .*משולש/);
 
-    // Printed: the cover with the table of contents, then one sheet for
-    // every course page and chapter card.
+    // Printed: the cover with the table of contents, one sheet for every
+    // course page and chapter card, and each section's answer key.
+    const keys = await page.locator('div.key').count();
+    assert.equal(keys, 2, 'an answer key for each section');
     const pdf = path.join(dir, 'booklet.pdf');
     await page.pdf({ path: pdf, preferCSSPageSize: true, printBackground: true });
-    assert.equal(pdfPages(pdf), sheets + 1, 'sheets printed');
-    figures.bookletSheets = sheets + 1;
+    const printed = pdfPages(pdf);
+    assert.ok(printed >= sheets + 1 + keys && printed <= sheets + 1 + 4 * keys, `${printed} sheets printed`);
+    figures.bookletSheets = printed;
+    // In ink-light colours: the print pictures, not the screen's.
+    const toner = tonerOf(pdf);
+    figures.bookletToner = { mean: +(100 * toner.mean).toFixed(2), darkestPage: +(100 * toner.darkest).toFixed(2) };
+    assert.equal(toner.pages, printed);
+    assert.ok(toner.mean <= 0.08, `the booklet's pages are ${(100 * toner.mean).toFixed(1)}% dark on average`);
+
+    // Two course pages to a sheet, exported afresh.
+    const two = path.join(dir, 'two');
+    const run = spawnSync(trigExe, ['--export', two, '--per-sheet', '2'], { cwd: buildDir, encoding: 'utf8' });
+    assert.equal(run.status, 0, run.stderr);
+    const twoPage = await context.newPage();
+    await twoPage.goto('file://' + path.join(two, 'index.html'), { waitUntil: 'load' });
+    const twoPdf = path.join(dir, 'two.pdf');
+    await twoPage.pdf({ path: twoPdf, preferCSSPageSize: true, printBackground: true });
+    const twoSheets = pdfPages(twoPdf);
+    figures.bookletSheetsTwoPerSheet = twoSheets;
+    assert.ok(twoSheets <= Math.ceil(sheets / 2) + 2 + 4 * keys && twoSheets < printed * 0.62,
+              `${twoSheets} sheets for ${sheets} pages, two to a sheet`);
+    const twoToner = tonerOf(twoPdf);
+    figures.bookletTonerTwoPerSheet = +(100 * twoToner.mean).toFixed(2);
+    assert.ok(twoToner.mean <= 0.08, `two to a sheet: ${(100 * twoToner.mean).toFixed(1)}% dark`);
     assert.deepEqual(problems, []);
   } finally {
     await context.close();
