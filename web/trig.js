@@ -650,12 +650,18 @@ var trigPage = (function () {
 
   // ---- Offline ----------------------------------------------------------
 
-  // The served page (trig.js a file of its own) keeps every file of the
-  // site in a service worker's cache. A new build's worker takes over on
-  // the next visit; if the student has not pressed a key yet, the page is
-  // reloaded at once to show the new version.
-  if ('serviceWorker' in navigator && location.protocol !== 'file:' &&
-      document.currentScript && document.currentScript.src) {
+  // The served page (trig.js a file of its own) keeps the files it uses
+  // and the booklet in a service worker's cache (web/sw.js). The worker is
+  // registered once the first frame is on the screen: by then the page's
+  // own files are in the browser's cache, and the worker takes them from
+  // there instead of downloading them a second time, and its work does not
+  // hold up the first frame. A new build's worker takes over on the next
+  // visit; if the student has not pressed a key yet, the page is reloaded
+  // at once to show the new version.
+  const useWorker = 'serviceWorker' in navigator && location.protocol !== 'file:' &&
+                    document.currentScript && document.currentScript.src;
+  function registerWorker() {
+    if (!useWorker) return;
     const hadWorker = navigator.serviceWorker.controller !== null;
     navigator.serviceWorker.addEventListener('controllerchange', () => {
       if (hadWorker && page.keysTaken === 0) location.reload();
@@ -686,6 +692,7 @@ var trigPage = (function () {
         if (document.activeElement === null || document.activeElement === document.body) {
           course.focus({ preventScroll: true });
         }
+        registerWorker();
       }
     }
     cursorCell = { col: col, row: row, rgb: rgb };

@@ -15,12 +15,12 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 const { chromium } = require('playwright-core');
 const { readPng } = require('./png.js');
+const { chromiumOnPath, gzip, serve } = require('./serve.js');
 
 const buildDir = path.resolve(process.argv[2] || path.join(__dirname, '../../build'));
 const siteDir = path.resolve(process.argv[3] || path.join(__dirname, '../../build-web/site'));
@@ -157,45 +157,6 @@ function median(xs) {
 }
 
 // ---- The server and the browser -------------------------------------------
-
-const kTypes = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript',
-                 '.wasm': 'application/wasm', '.data': 'application/octet-stream',
-                 '.webmanifest': 'application/manifest+json', '.png': 'image/png',
-                 '.txt': 'text/plain; charset=utf-8' };
-
-// A static server of `root` on loopback; `server.requests` counts what it
-// was asked for.
-function serve(root) {
-  const server = http.createServer((req, res) => {
-    server.requests++;
-    server.asked.push(req.url);
-    const name = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
-    const file = path.join(root, path.normalize(name === '/' ? '/index.html' : name));
-    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
-                         'Cache-Control': 'no-store' });
-    fs.createReadStream(file).pipe(res);
-  });
-  server.requests = 0;
-  server.asked = [];
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-function chromiumOnPath() {
-  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const p = path.join(dir, name);
-      try {
-        fs.accessSync(p, fs.constants.X_OK);
-        return p;
-      } catch {}
-    }
-  }
-  throw new Error('no chromium on PATH (scripts/install-deps.sh --test installs it)');
-}
 
 let browser;
 let server;
@@ -588,11 +549,27 @@ test('after one visit the course opens with the network cut off, and a new build
     assert.equal(manifest.lang, 'he');
     assert.match(manifest.name, /טריגונומטריה/);
     assert.match(manifest.name, /Trigonometry/);
-    assert.deepEqual(manifest.icons.map((i) => i.sizes), ['192x192', '512x512']);
-    for (const icon of manifest.icons) {
-      const png = readPng(path.join(copy, icon.src));
-      assert.equal(`${png.width}x${png.height}`, icon.sizes, `${icon.src}`);
+    assert.deepEqual(manifest.icons.map((i) => `${i.sizes} ${i.purpose}`),
+                     ['192x192 any', '512x512 any', '512x512 maskable']);
+    assert.deepEqual(manifest.categories, ['education']);
+    assert.ok(manifest.screenshots.length >= 2 && manifest.screenshots.some((s) => s.form_factor === 'wide'));
+    for (const image of [...manifest.icons, ...manifest.screenshots]) {
+      const png = readPng(path.join(copy, image.src));
+      assert.equal(`${png.width}x${png.height}`, image.sizes, `${image.src}`);
     }
+    // The maskable icon keeps its picture inside the middle circle that
+    // every mask keeps: nothing but the background beyond 40% of the width
+    // from the centre.
+    const mask = readPng(path.join(copy, 'icon-maskable-512.png'));
+    const background = mask.rgba.readUInt32BE(0);
+    let outside = 0;
+    for (let y = 0; y < mask.height; ++y) {
+      for (let x = 0; x < mask.width; ++x) {
+        if (Math.hypot(x + 0.5 - mask.width / 2, y + 0.5 - mask.height / 2) <= 0.4 * mask.width) continue;
+        if (mask.rgba.readUInt32BE((y * mask.width + x) * 4) !== background) ++outside;
+      }
+    }
+    assert.equal(outside, 0, 'the maskable icon draws outside its safe circle');
     await waitForWorker(page);
 
     await context.setOffline(true);
@@ -605,6 +582,14 @@ test('after one visit the course opens with the network cut off, and a new build
     await assertScreenIs(page, headless('<enter>').image, 'the main menu, offline');
     // Only the browser's own look for a new worker script, which Chromium's
     // offline emulation does not cover, may reach the server.
+    // The booklet opens offline too, every picture with it.
+    const booklet = await context.newPage();
+    await booklet.goto(new URL('booklet/index.html', url).href, { waitUntil: 'load' });
+    assert.ok(await booklet.locator('article.sheet').count() > 80, 'the booklet offline');
+    const unloaded = await booklet.evaluate(() => [...document.images].filter((i) => !i.complete || i.naturalWidth === 0)
+        .map((i) => i.src));
+    assert.deepEqual(unloaded, [], 'pictures of the booklet offline');
+    await booklet.close();
     assert.deepEqual(own.asked.slice(asked).filter((u) => u !== '/sw.js'), [],
                      'the offline reload reached the server');
     await context.setOffline(false);
@@ -625,6 +610,38 @@ test('after one visit the course opens with the network cut off, and a new build
     await context.close();
     own.close();
     fs.rmSync(copy, { recursive: true, force: true });
+  }
+});
+
+test('a first visit downloads each file once, and no more than 1.1 times the gzipped files', async () => {
+  const own = await serve(siteDir);
+  const url = `http://127.0.0.1:${own.address().port}/`;
+  const context = await phoneContext();
+  try {
+    const { page, problems } = await openCourse(context, url);
+    await waitForWorker(page);
+    const worker = fs.readFileSync(path.join(siteDir, 'sw.js'), 'utf8');
+    const kept = JSON.parse(/const kFiles = (\[.*\]);/.exec(worker)[1].replace(/'/g, '"'));
+    const used = [...kept.filter((f) => f !== './'), 'sw.js'];
+    assert.ok(!used.includes('trig-single.html'), 'the worker keeps the single file');
+    assert.ok(used.includes('booklet/index.html') && used.includes('booklet/section2-page84-print.png'));
+    const gzipped = used.reduce((n, f) => n + gzip(fs.readFileSync(path.join(siteDir, f))).length, 0);
+    // Every body went out once; what the page had, the worker revalidated.
+    const bodies = {};
+    for (const s of own.sent) {
+      if (s.status === 200) bodies[s.name] = (bodies[s.name] || 0) + 1;
+    }
+    const twice = Object.entries(bodies).filter(([, n]) => n > 1);
+    assert.deepEqual(twice, [], 'files downloaded more than once');
+    assert.ok(!('/trig-single.html' in bodies), 'the single file was downloaded');
+    const sent = own.bytesSent();
+    figures.firstVisit = { bytes: sent, usedGzipBytes: gzipped, ratio: +(sent / gzipped).toFixed(3),
+                           files: Object.keys(bodies).length, revalidated: own.sent.filter((s) => s.status === 304).length };
+    assert.ok(sent <= 1.1 * gzipped, `the first visit sent ${sent} bytes for ${gzipped} gzipped`);
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+    own.close();
   }
 });
 
