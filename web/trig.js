@@ -487,7 +487,10 @@ var trigPage = (function () {
     if (keysDialog.open) return;
     const back = keysOpener && keysOpener.isConnected ? keysOpener : course;
     keysOpener = null;
-    back.focus({ preventScroll: true });
+    // Where the browser has not put it back itself, and only then, so that
+    // the student's next Tab is not undone.
+    const at = document.activeElement;
+    if (at === null || at === document.body || keysDialog.contains(at)) back.focus({ preventScroll: true });
   });
 
   function toggleFullscreen() {
@@ -515,8 +518,8 @@ var trigPage = (function () {
   page.readingUpdates = 0;  // how often the live region was brought up to date
 
   // A drill's verdict: "נכון" (right) or "טעות" (error) after the answer,
-  // and the line with the right answer and the score.
-  const kVerdict = /(^|\s)(נכון|טעות)(\s|$)|תשובה נכונה:/;
+  // the right answer, and the score, which the drill shows with them.
+  const kVerdict = /(^|\s)(נכון|טעות)(\s|$)|תשובה נכונה:|ציון:/;
 
   // One paragraph per line; only the lines that changed are replaced, so
   // that a screen reader reads out what is new, not the whole screen again.

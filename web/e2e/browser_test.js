@@ -778,6 +778,15 @@ test('from the keyboard alone: title, a page, a drill and its verdict, and out; 
   try {
     const { page, problems } = await openCourse(context, baseUrl);
     assert.equal(await focused(page), 'course', 'the course has the focus from the start');
+    // Every text each live region is given.
+    await page.evaluate(() => {
+      window.regionTexts = { reading: [], verdict: [] };
+      for (const id of ['reading', 'verdict']) {
+        new MutationObserver(() => {
+          for (const p of document.getElementById(id).children) window.regionTexts[id].push(p.textContent);
+        }).observe(document.getElementById(id), { childList: true, subtree: true, characterData: true });
+      }
+    });
     const walk = [
       // keys, the headless keys so far, the screen's kind, what its help line says
       [['x'], 'x', 'menu', /ESC<\/kbd>: יציאה מהקורס/],
@@ -800,8 +809,18 @@ test('from the keyboard alone: title, a page, a drill and its verdict, and out; 
       const marked = await page.evaluate(() => [...document.querySelectorAll('#keys dt.now')].map((d) => d.dataset.screen));
       assert.ok(marked.length > 0 && marked.every((m) => m === kind), `${script}: ${marked}`);
     }
-    // The verdict was said by the assertive region.
-    assert.ok((await page.evaluate(() => trigPage.verdicts)).some((v) => /נכון$/.test(v)));
+    // The verdict was said by the assertive region, and only by it.
+    const said = await page.evaluate(() => window.regionTexts);
+    assert.ok(said.verdict.some((t) => /נכון$/.test(t)), said.verdict.join(' | '));
+    const twice = said.reading.filter((t) => /נכון$|ציון/.test(t));
+    assert.deepEqual(twice, [], 'the verdict was read by the polite region too');
+    const tree = await accessibilityTree(page);
+    const live = (id) => {
+      const n = tree.nodes.find((x) => x.backendDOMNodeId === tree.backendIdOf[id]);
+      return ((n.properties || []).find((p) => p.name === 'live') || { value: {} }).value.value;
+    };
+    assert.equal(live('verdict'), 'assertive');
+    assert.equal(live('reading'), 'polite');
     await typeKeys(page, ['Escape']);
     assert.equal(await page.evaluate(() => trigPage.status), 0);
     // The notice's button has the focus; ENTER starts again.
@@ -847,9 +866,11 @@ test('from the keyboard alone: Tab reaches every control in order, ENTER and Spa
     assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), null);
     await typeKey(page, () => page.keyboard.press('Space'));
     await assertScreenIs(page, headless('x1').image, 'Space on the bar\'s 1');
-    const labels = await page.evaluate(() => [...document.querySelectorAll('#bar button')]
-        .filter((b) => !/^\d$/.test(b.textContent)).map((b) => b.getAttribute('aria-label')));
-    assert.ok(labels.every((l) => /[\u05d0-\u05ea]/.test(l)), `keys without a Hebrew label: ${labels}`);
+    // Every key of the bar is a button with a Hebrew name, or a digit.
+    const names = [...(await page.locator('#bar').ariaSnapshot()).matchAll(/button "([^"]*)"/g)].map((m) => m[1]);
+    assert.equal(names.length, 17, names.join(', '));
+    const unnamed = names.filter((n) => !/^\d$/.test(n) && !/[\u05d0-\u05ea]/.test(n));
+    assert.deepEqual(unnamed, [], 'keys of the bar without a Hebrew name');
 
     // The key list: Space opens it, ESC closes it, the focus comes back;
     // ENTER opens it, its button closes it.
@@ -940,7 +961,7 @@ test('on a phone, an 80-column text screen is shown as its text, and one tap sho
 test('what the site weighs', () => {
   const zlib = require('node:zlib');
   const served = ['index.html', 'trig.js', 'trig.wasm', 'trig.data', 'manifest.webmanifest', 'icon-192.png',
-                  'icon-512.png', 'sw.js'];
+                  'icon-512.png', 'icon-maskable-512.png', 'sw.js'];
   const gz = (f) => zlib.gzipSync(fs.readFileSync(path.join(siteDir, f)), { level: 9 }).length;
   figures.siteGzipBytes = served.reduce((sum, f) => sum + gz(f), 0);
   figures.singleFileGzipBytes = gz('trig-single.html');
