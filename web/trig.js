@@ -159,6 +159,7 @@ var trigPage = (function () {
     const W = window.innerWidth;
     const H = window.innerHeight;
     const barOn = document.body.classList.contains('bar-on');
+    const asText = showAsText();
 
     // Below: the panel under the picture, the full width.
     document.body.classList.remove('beside');
@@ -191,6 +192,14 @@ var trigPage = (function () {
       const top = (y + pic.h) / dpr;
       p = { left: 0, top: top, width: W, height: barOn ? H - top : belowPanel };
     }
+    // The screen as text takes the room the picture leaves above the help
+    // line, which goes down to the bar.
+    let textRoom = 0;
+    if (asText && !useBeside && barOn) {
+      textRoom = Math.max(0, p.height - belowPanel);
+      p.top += textRoom;
+      p.height -= textRoom;
+    }
     panel.style.left = p.left + 'px';
     panel.style.top = p.top + 'px';
     panel.style.width = p.width + 'px';
@@ -207,8 +216,7 @@ var trigPage = (function () {
     course.style.left = view.style.left;
     course.style.top = view.style.top;
     course.style.width = view.style.width;
-    course.style.height = view.style.height;
-    showAsText();
+    course.style.height = pic.h / dpr + textRoom + 'px';
     compose();
     placeCursor();
   }
@@ -623,6 +631,7 @@ var trigPage = (function () {
     viewToggle.setAttribute('aria-pressed', preferText ? 'true' : 'false');
     if (on && !page.textView) fillTextView();
     page.textView = on;
+    return on;
   }
 
   function fillTextView() {
@@ -643,7 +652,7 @@ var trigPage = (function () {
 
   viewToggle.addEventListener('click', () => {
     preferText = !preferText;
-    showAsText();
+    layout();
   });
 
   function screenChanged() {
@@ -684,8 +693,11 @@ var trigPage = (function () {
       if (nativeImage === null) nativeImage = nativeCtx.createImageData(w, h);
       nativeImage.data.set(pixels);
       nativeCtx.putImageData(nativeImage, 0, 0);
-      compose();
-      showAsText();
+      if (page.textView !== (native.width === 640 && preferText && window.innerWidth < kNarrow)) {
+        layout();
+      } else {
+        compose();
+      }
       if (page.textView) fillTextView();
       screenChanged();
       page.frames = frame;
