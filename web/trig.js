@@ -448,6 +448,15 @@ var trigPage = (function () {
     e.preventDefault();
     if (document.activeElement !== typing) course.focus({ preventScroll: true });
   });
+  // A click on the page around the screen (its margins, the help line) is
+  // meant for the course too: it keeps its keys.
+  window.addEventListener('pointerdown', (e) => {
+    const t = e.target;
+    if (t === document.body || t === document.documentElement || t === panel || help.contains(t)) {
+      e.preventDefault();
+      if (document.activeElement !== typing) course.focus({ preventScroll: true });
+    }
+  });
 
   // A tap on the screen is ENTER; a long press or a drag is not.
   const kTapMs = 500;

@@ -908,6 +908,10 @@ test('from the keyboard alone: Tab reaches every control in order, ENTER and Spa
     assert.equal(await focused(page), 'typing');
     await typeKeys(page, ['9']);
     await assertScreenIs(page, headless('x19').image, 'typed into the phone keyboard\'s field');
+    // A click on the help line, beside the screen, gives the course its keys back.
+    await page.locator('#keyboard').focus();
+    await page.click('#help-en');
+    assert.equal(await focused(page), 'course');
     assert.deepEqual(problems, []);
   } finally {
     await context.close();
