@@ -944,6 +944,13 @@ test('on a phone, an 80-column text screen is shown as its text, and one tap sho
     assert.ok(!v.text && !v.shown && v.canvas === 'visible', JSON.stringify(v));
     await page.locator('#view-toggle').tap();
     assert.ok((await view()).text);
+    // From a keyboard too: ENTER on the button.
+    await page.focus('#view-toggle');
+    await page.keyboard.press('Enter');
+    assert.ok(!(await view()).text, 'ENTER on the button shows the picture');
+    assert.equal(await page.getAttribute('#view-toggle', 'aria-pressed'), 'false');
+    await page.keyboard.press('Enter');
+    assert.ok((await view()).text);
     // A tap on the text is ENTER: the main menu, also as text.
     await tapKey(page, '#course');
     await assertScreenIs(page, headless('<enter>').image, 'the main menu');
