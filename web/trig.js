@@ -609,10 +609,10 @@ var trigPage = (function () {
     'drill-done': ['<kbd>1</kbd>: תרגיל נוסף · <kbd>ENTER</kbd>: יציאה מהתרגילים',
                    '<kbd>1</kbd>: another exercise · <kbd>ENTER</kbd>: leave the drill'],
   };
-  page.screenKind = 'any';
+  page.screenKind = null;
 
   function showHelp(kind) {
-    if (kind === page.screenKind && helpHe.innerHTML !== '') return;
+    if (kind === page.screenKind) return;
     page.screenKind = kind;
     helpHe.innerHTML = kHelp[kind][0];
     helpEn.innerHTML = kHelp[kind][1];
@@ -627,9 +627,9 @@ var trigPage = (function () {
     }
     layout();
   }
+  showHelp('any');
 
   // ---- The screen as text, on a narrow screen --------------------------------
-
 
   function showAsText() {
     const textScreen = native.width === 640;
