@@ -7,7 +7,17 @@
 // order (screen/reading_text.h), so it says exactly what the student sees,
 // marks written by the page's drawing included. The page header (chapter
 // and page number) becomes the page's heading, and the navigation prompt,
-// which means nothing on paper, is left out.
+// which means nothing on paper, is left out, of the text and of the print
+// pictures.
+//
+// Each picture comes twice: in the screen's own colours, for reading on a
+// screen, and in a print palette that spends little ink (white paper, dark
+// text and lines, a light tint for a large coloured fill), which the
+// booklet's print style uses instead.
+//
+// For teachers, every drill's whole bank, with the right answers and how
+// answers are judged, closes each section as its answer key, and is also
+// written as answers.txt.
 //
 // The Hebrew of this file is in logical order: it goes to HTML and text
 // files, not to the screen.
@@ -34,7 +44,9 @@
 #include <system_error>
 #include <vector>
 
+#include "drills/drill.h"
 #include "hosts/headless/png_writer.h"
+#include "pages/course.h"
 #include "pages/course_file.h"
 #include "screen/display.h"
 #include "screen/host.h"
@@ -69,6 +81,7 @@ struct BookletPage {
   int chapter = 0;  // a card's chapter
   std::string id;
   std::string picture;
+  std::string printPicture;
   PictureSize size;
   // The text, paragraph by paragraph (rows next to each other), line by line.
   std::vector<std::vector<std::string>> paragraphs;
@@ -148,6 +161,233 @@ bool HasHebrew(std::string_view utf8) {
   return false;
 }
 
+// ---- The print pictures ---------------------------------------------------
+
+// The row of the navigation prompt ("ENTER to go on, 1 for the page before,
+// 0 to leave").
+constexpr int kPromptRow = 23;
+
+bool IsNavigationPrompt(std::string_view line) {
+  return line.find("ENTER") != std::string_view::npos || line.find("enter") != std::string_view::npos;
+}
+
+// Box-drawing, shade and block characters of code page 862: a screen's
+// frame, which stays.
+bool IsFrameCharacter(uint8_t c) { return c >= 0xB0 && c <= 0xDF; }
+
+// `model` without its navigation prompt: the characters written on the
+// prompt's row go, the frame around them stays.
+void ClearNavigationPrompt(DisplayModel& model) {
+  const int r = kPromptRow - 1;
+  if (model.mode == Mode::kText) {
+    for (int c = 0; c < kTextCols; ++c) {
+      if (!IsFrameCharacter(model.chars[r][c])) model.chars[r][c] = ' ';
+    }
+    return;
+  }
+  for (int c = 0; c < kGfxCols; ++c) {
+    if (model.cellChars[r][c] < 0 || IsFrameCharacter(static_cast<uint8_t>(model.cellChars[r][c]))) continue;
+    for (int y = r * 8; y < r * 8 + 8; ++y) {
+      for (int x = c * 8; x < c * 8 + 8; ++x) model.pixels[y][x] = 0;
+    }
+    model.cellChars[r][c] = -1;
+  }
+}
+
+// A colour's share of black (0 to 1) as a printer lays it down: one minus
+// its luminance.
+double Darkness(uint32_t rgb) {
+  const double r = (rgb >> 16) & 255, g = (rgb >> 8) & 255, b = rgb & 255;
+  return 1.0 - (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255.0;
+}
+
+// `rgb` moved towards `to` by `share` (0 to 1).
+uint32_t Mix(uint32_t rgb, uint32_t to, double share) {
+  uint32_t out = 0;
+  for (int shift = 16; shift >= 0; shift -= 8) {
+    const double a = (rgb >> shift) & 255, b = (to >> shift) & 255;
+    out |= static_cast<uint32_t>(a + (b - a) * share + 0.5) << shift;
+  }
+  return out;
+}
+
+// How much of a fill's colour its print tint keeps, and how dark a line or
+// a letter is printed at least.
+constexpr double kTintShare = 0.12;
+constexpr double kLineDarkness = 0.72;
+// A patch of one colour is a fill, not a line or a letter, when at least
+// this many of its pixels are inside it (all four neighbours its own) and
+// it is at least this large.
+constexpr double kFillInside = 0.5;
+constexpr size_t kFillPixels = 64;
+
+uint32_t DarkShade(uint32_t rgb) {
+  for (int i = 0; i < 20 && Darkness(rgb) < kLineDarkness; ++i) rgb = Mix(rgb, 0x000000, 0.1);
+  return rgb;
+}
+
+// The print palette of `image` (at its native size), patch by patch: each
+// patch is a connected area of one colour. The screen's black background
+// becomes white paper and a coloured fill (a card's background, a box) a
+// light tint of its colour; lines and letters keep their hue, darkened
+// until they print at least kLineDarkness dark. A black letter written on
+// a fill is ink; a hole in such a letter takes the fill's tint.
+void ToPrintPalette(RgbImage& image) {
+  const int w = image.width, h = image.height;
+  const size_t n = image.pixels.size();
+  std::vector<int> patch(n, -1);
+  struct Patch {
+    uint32_t rgb = 0;
+    size_t size = 0, inside = 0;
+    std::vector<int> touches;
+    bool fill = false, ink = false;
+  };
+  std::vector<Patch> patches;
+  std::vector<size_t> stack;
+  for (size_t start = 0; start < n; ++start) {
+    if (patch[start] >= 0) continue;
+    const int id = static_cast<int>(patches.size());
+    patches.emplace_back();
+    Patch& p = patches.back();
+    p.rgb = image.pixels[start];
+    patch[start] = id;
+    stack.push_back(start);
+    while (!stack.empty()) {
+      const size_t at = stack.back();
+      stack.pop_back();
+      ++p.size;
+      const int x = static_cast<int>(at % static_cast<size_t>(w)),
+                y = static_cast<int>(at / static_cast<size_t>(w));
+      int same = 0;
+      const int dx[] = {1, -1, 0, 0}, dy[] = {0, 0, 1, -1};
+      for (int k = 0; k < 4; ++k) {
+        const int nx = x + dx[k], ny = y + dy[k];
+        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+        const size_t next = static_cast<size_t>(ny) * static_cast<size_t>(w) + static_cast<size_t>(nx);
+        if (image.pixels[next] != p.rgb) continue;
+        ++same;
+        if (patch[next] < 0) {
+          patch[next] = id;
+          stack.push_back(next);
+        }
+      }
+      p.inside += same == 4;
+    }
+  }
+  // Which patches touch which.
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const size_t at = static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x);
+      for (const size_t next : {at + 1, at + static_cast<size_t>(w)}) {
+        if ((next == at + 1 && x + 1 >= w) || next >= n || patch[next] == patch[at]) continue;
+        patches[static_cast<size_t>(patch[at])].touches.push_back(patch[next]);
+        patches[static_cast<size_t>(patch[next])].touches.push_back(patch[at]);
+      }
+    }
+  }
+  for (Patch& p : patches) {
+    p.fill =
+        p.size >= kFillPixels && static_cast<double>(p.inside) >= kFillInside * static_cast<double>(p.size);
+  }
+  std::vector<uint32_t> print(patches.size());
+  for (size_t i = 0; i < patches.size(); ++i) {
+    Patch& p = patches[i];
+    if (p.rgb != 0 || p.fill) continue;
+    for (int t : p.touches)
+      p.ink = p.ink || (patches[static_cast<size_t>(t)].rgb != 0 && patches[static_cast<size_t>(t)].fill);
+  }
+  for (size_t i = 0; i < patches.size(); ++i) {
+    const Patch& p = patches[i];
+    if (p.rgb == 0) {
+      print[i] = p.ink ? DarkShade(0x404040) : 0xFFFFFF;
+    } else if (p.fill) {
+      print[i] = Mix(0xFFFFFF, p.rgb, kTintShare);
+    } else {
+      // A hole in black ink letters is part of the fill around them.
+      bool hole = !p.touches.empty();
+      for (int t : p.touches) hole = hole && patches[static_cast<size_t>(t)].ink;
+      print[i] = hole ? Mix(0xFFFFFF, p.rgb, kTintShare) : DarkShade(p.rgb);
+    }
+  }
+  for (size_t i = 0; i < n; ++i) image.pixels[i] = print[static_cast<size_t>(patch[i])];
+}
+
+std::string PrintPictureName(const std::string& picture) {
+  return picture.substr(0, picture.size() - 4) + "-print.png";
+}
+
+// ---- The answer key -------------------------------------------------------
+
+struct KeyQuestion {
+  std::string question;  // in reading order
+  std::string answer;
+};
+
+struct KeyDrill {
+  int section = 0;  // the section whose walk shows it
+  int page = 0;
+  AnswerRule rule;
+  std::vector<KeyQuestion> questions;
+};
+
+// A line of a drill bank, written in display order, as it is read.
+std::string ReadDisplayLine(std::string_view visual) {
+  std::u32string cells;
+  if (!cp862::DecodeUtf8(visual, cells)) return std::string(visual);
+  std::string out;
+  bool blank = true;
+  for (char32_t c : ReadingOrder(cells)) {
+    if (c == U' ') {
+      blank = true;
+      continue;
+    }
+    if (blank && !out.empty()) out.push_back(' ');
+    blank = false;
+    cp862::AppendUtf8(c, out);
+  }
+  return out;
+}
+
+// Every drill page's whole bank, as the answer key lists it. This is the
+// one place the booklet reads the banks.
+std::vector<KeyDrill> DrillAnswerKey() {
+  std::vector<KeyDrill> key;
+  for (const SectionData& section : LoadCourse().sections) {
+    for (const PageData& page : section.pages) {
+      if (page.kind != PageData::Kind::kDrill) continue;
+      KeyDrill d;
+      d.section = section.number;
+      d.page = page.page;
+      d.rule = {page.drill.decimalSlack, page.drill.wholeSlack, page.drill.textOnly};
+      for (const DrillQuestionData& q : page.drill.questions) {
+        std::string question = ReadDisplayLine(cp862::ToUtf8(q.line));
+        if (!q.second.text.empty()) question += " · " + ReadDisplayLine(cp862::ToUtf8(q.second.text));
+        d.questions.push_back({std::move(question), q.answer});
+      }
+      key.push_back(std::move(d));
+    }
+  }
+  return key;
+}
+
+// How a drill page judges answers, said to a teacher.
+std::string RuleText(const AnswerRule& rule) {
+  if (rule.textOnly) return "התשובה נבדקת כטקסט: רק התשובה כפי שהיא כתובה כאן נכונה.";
+  std::string text = "התשובה נבדקת כמספר (0.50 שווה ל-0.5).";
+  if (rule.decimalSlack > 0) {
+    text +=
+        " בתשובה עם ספרות אחרי הנקודה מתקבל גם הפרש של " +
+        (rule.decimalSlack == 1 ? std::string("יחידה אחת") : std::to_string(rule.decimalSlack) + " יחידות") +
+        " בספרה האחרונה, כי מחשבון וטבלה מעגלים אחרת.";
+  }
+  if (rule.wholeSlack > 0) {
+    text += " בתשובה שלמה מתקבל הפרש של " + std::to_string(rule.wholeSlack) + ".";
+  } else if (rule.decimalSlack > 0) {
+    text += " תשובה שלמה צריכה להיות שווה.";
+  }
+  return text;
+}
+
 std::string Html(std::string_view s) {
   std::string out;
   out.reserve(s.size());
@@ -209,6 +449,14 @@ class Naming {
     return where;
   }
 
+  // "דף 31 · פרק 2: פתרון משולשים ישרי זוית": a drill page in the answer key.
+  std::string DrillHeading(int section, int page) const {
+    std::string heading = "דף " + std::to_string(page);
+    if (const ChapterHeading* c = ChapterOf(chapters_, section, page, false))
+      heading += " · " + ChapterTitle(*c);
+    return heading;
+  }
+
   // The picture's text alternative: what it is and the labels of its
   // figure; the page's text follows it.
   std::string Alt(const BookletPage& p) const {
@@ -261,9 +509,16 @@ constexpr std::string_view kStyle = R"(
   figure { margin: 0; }
   figure img { display: block; max-width: 100%; height: auto; image-rendering: pixelated;
                border: 1px solid #888; }
+  figure img.print { display: none; }
   .text { margin-top: 0.6rem; }
   .text p { margin: 0 0 0.5rem; }
   .text .line { display: block; text-align: right; unicode-bidi: isolate; }
+  .key h3 { font-size: 1.35rem; margin: 2rem 0 0.5rem; }
+  .key h4 { font-size: 1.1rem; margin: 1.2rem 0 0.2rem; }
+  .key .rule { font-size: 0.95rem; margin: 0 0 0.3rem; }
+  .key ol { margin: 0; padding-inline-start: 2rem; }
+  .key .q { unicode-bidi: isolate; }
+  .key .a { unicode-bidi: isolate; font-weight: bold; }
   a { color: #0645ad; }
   @page { size: A4 portrait; margin: 12mm 14mm 14mm;
           @bottom-center { content: "עמוד " counter(page) " מתוך " counter(pages);
@@ -271,57 +526,102 @@ constexpr std::string_view kStyle = R"(
   @media print {
     body { max-width: none; padding: 0; font-size: 11pt; line-height: 1.35; }
     a { color: inherit; text-decoration: none; }
+    h2 { border-bottom-width: 1px; }
     h2.section { break-before: page; break-after: avoid; margin: 0 0 3mm; font-size: 15pt; }
     .sheet { break-before: page; break-inside: avoid; margin: 0; }
     h2.section + .sheet { break-before: auto; }
     .sheet h3 { font-size: 12pt; margin-bottom: 3mm; }
-    figure img { width: 168mm; height: 126mm; max-width: 100%; }
+    figure img { width: 168mm; height: 126mm; max-width: 100%; border-color: #bbb; }
+    figure img.screen { display: none; }
+    figure img.print { display: block; }
     .text { margin-top: 3mm; }
     .text p { margin: 0 0 1.6mm; }
     .toc { break-after: page; }
     .toc .pages { font-size: 9pt; }
+    .key { break-before: page; font-size: 10pt; }
+    .key h3 { font-size: 13pt; margin: 0 0 2mm; }
+    .key h4 { font-size: 11pt; margin: 4mm 0 1mm; break-after: avoid; }
+    .key ol { break-before: avoid; }
   }
 )";
 
-void WriteToc(std::ostream& out, const Naming& naming, const std::vector<BookletPage>& pages) {
+// Two course pages to a sheet: the pictures, smaller, with their headings;
+// their text is the picture's own and stays on the screen and in
+// course.txt.
+constexpr std::string_view kTwoPerSheetStyle = R"(
+  @media print {
+    .sheet { break-before: auto; margin: 0 0 6mm; }
+    .sheet h3 { font-size: 10.5pt; margin-bottom: 2mm; }
+    figure img { width: 150mm; height: 112.5mm; margin: 0 auto; }
+    .sheet .text { display: none; }
+  }
+)";
+
+std::string KeyId(int section) { return "s" + std::to_string(section) + "-key"; }
+
+bool HasPage(const std::vector<BookletPage>& pages, std::string_view id) {
+  for (const BookletPage& p : pages) {
+    if (p.id == id) return true;
+  }
+  return false;
+}
+
+void WriteToc(std::ostream& out, const Naming& naming, const std::vector<BookletPage>& pages,
+              const std::vector<KeyDrill>& key) {
   out << "<nav class=\"toc\" aria-labelledby=\"toc\">\n<h2 id=\"toc\">תוכן העניינים</h2>\n";
   for (const Section* section : CourseSections()) {
     const int s = section->number;
-    out << "<h3>" << Html(SectionName(s)) << "</h3>\n<ol>\n";
     std::vector<const ChapterHeading*> chapters;
     for (const ChapterHeading& c : naming.chapters()) {
       if (c.section == s && c.parent == 0) chapters.push_back(&c);
     }
+    std::ostringstream list;
     for (size_t i = 0; i < chapters.size(); ++i) {
       const ChapterHeading& c = *chapters[i];
       const int last = i + 1 < chapters.size() ? chapters[i + 1]->page - 1 : LastPage(*section) - 1;
-      // The chapter leads to its card where it has one.
-      std::string target = "s" + std::to_string(s) + "-p" + TwoDigits(c.page);
-      for (const BookletPage& p : pages) {
-        if (p.kind == CourseScreen::Kind::kCard && p.section == s && p.chapter == c.number) target = p.id;
-      }
-      out << "<li><a href=\"#" << target << "\">" << Html(Naming::ChapterTitle(c)) << "</a>";
-      out << " <span class=\"pages\">(דפים " << c.page << "–" << last << ")</span>\n";
-      out << "<div class=\"pages\">דפים:";
+      std::string links;
+      std::string target;
       for (const BookletPage& p : pages) {
         if (p.section != s || p.kind == CourseScreen::Kind::kCard || p.page < c.page || p.page > last)
           continue;
-        out << " <a href=\"#" << p.id << "\">" << p.page << "</a>";
+        links += " <a href=\"#" + p.id + "\">" + std::to_string(p.page) + "</a>";
+        if (target.empty()) target = p.id;
       }
-      out << "</div>\n";
+      // A chapter none of whose pages is in the booklet is left out.
+      if (links.empty()) continue;
+      // The chapter leads to its card where it has one, else to its first
+      // page in the booklet.
+      for (const BookletPage& p : pages) {
+        if (p.kind == CourseScreen::Kind::kCard && p.section == s && p.chapter == c.number) target = p.id;
+      }
+      list << "<li><a href=\"#" << target << "\">" << Html(Naming::ChapterTitle(c)) << "</a>";
+      list << " <span class=\"pages\">(דפים " << c.page << "–" << last << ")</span>\n";
+      list << "<div class=\"pages\">דפים:" << links << "</div>\n";
       bool subs = false;
       for (const ChapterHeading& sub : naming.chapters()) {
-        if (sub.section != s || sub.parent != c.number) continue;
-        if (!subs) out << "<ol>\n";
+        const std::string subId = "s" + std::to_string(s) + "-p" + TwoDigits(sub.page);
+        if (sub.section != s || sub.parent != c.number || !HasPage(pages, subId)) continue;
+        if (!subs) list << "<ol>\n";
         subs = true;
-        out << "<li><a href=\"#s" << s << "-p" << TwoDigits(sub.page) << "\">" << Html(sub.name)
-            << "</a> <span class=\"pages\">(דף " << sub.page << ")</span></li>\n";
+        list << "<li><a href=\"#" << subId << "\">" << Html(sub.name) << "</a> <span class=\"pages\">(דף "
+             << sub.page << ")</span></li>\n";
       }
-      if (subs) out << "</ol>\n";
-      out << "</li>\n";
+      if (subs) list << "</ol>\n";
+      list << "</li>\n";
     }
-    out << "<li><a href=\"#s" << s << "-p" << TwoDigits(LastPage(*section)) << "\">סיום החלק</a> <span "
-        << "class=\"pages\">(דף " << LastPage(*section) << ")</span></li>\n</ol>\n";
+    const std::string closing = "s" + std::to_string(s) + "-p" + TwoDigits(LastPage(*section));
+    if (HasPage(pages, closing)) {
+      list << "<li><a href=\"#" << closing << "\">סיום החלק</a> <span class=\"pages\">(דף "
+           << LastPage(*section) << ")</span></li>\n";
+    }
+    if (list.str().empty()) continue;
+    out << "<h3>" << Html(SectionName(s)) << "</h3>\n<ol>\n" << list.str();
+    for (const KeyDrill& d : key) {
+      if (d.section != s) continue;
+      out << "<li><a href=\"#" << KeyId(s) << "\">מפתח התשובות של התרגילים</a></li>\n";
+      break;
+    }
+    out << "</ol>\n";
   }
   out << "</nav>\n";
 }
@@ -329,8 +629,11 @@ void WriteToc(std::ostream& out, const Naming& naming, const std::vector<Booklet
 void WriteSheet(std::ostream& out, const Naming& naming, const BookletPage& p) {
   out << "<article class=\"sheet\" id=\"" << p.id << "\" aria-labelledby=\"" << p.id << "-h\">\n";
   out << "<h3 id=\"" << p.id << "-h\">" << Html(naming.Heading(p)) << "</h3>\n";
-  out << "<figure><img src=\"" << p.picture << "\" width=\"" << p.size.width << "\" height=\""
-      << p.size.height << "\" alt=\"" << Html(naming.Alt(p)) << "\" /></figure>\n";
+  out << "<figure><img class=\"screen\" src=\"" << p.picture << "\" width=\"" << p.size.width
+      << "\" height=\"" << p.size.height << "\" alt=\"" << Html(naming.Alt(p)) << "\" />";
+  // The same picture in the print palette, for paper only.
+  out << "<img class=\"print\" src=\"" << p.printPicture << "\" width=\"" << p.size.width << "\" height=\""
+      << p.size.height << "\" alt=\"\" aria-hidden=\"true\" /></figure>\n";
   out << "<div class=\"text\">\n";
   for (const std::vector<std::string>& paragraph : p.paragraphs) {
     out << "<p>";
@@ -344,32 +647,65 @@ void WriteSheet(std::ostream& out, const Naming& naming, const BookletPage& p) {
   out << "</div>\n</article>\n";
 }
 
-std::string BookletHtml(const Naming& naming, const std::vector<BookletPage>& pages) {
+// The answer key of section `section`: every drill of it, in page order,
+// with every question of its bank and the right answer.
+void WriteKey(std::ostream& out, const Naming& naming, int section, const std::vector<KeyDrill>& key) {
+  bool any = false;
+  for (const KeyDrill& d : key) {
+    if (d.section != section) continue;
+    if (!any) {
+      out << "<div class=\"key\" role=\"region\" aria-labelledby=\"" << KeyId(section) << "\">\n<h3 id=\""
+          << KeyId(section) << "\">מפתח התשובות · " << Html(SectionName(section)) << "</h3>\n"
+          << "<p>כל השאלות של כל דף תרגילים, עם התשובה הנכונה. התוכנית בוחרת בכל פעם שאלה מהרשימה.</p>\n";
+      any = true;
+    }
+    out << "<h4>" << Html(naming.DrillHeading(section, d.page)) << "</h4>\n<p class=\"rule\">"
+        << Html(RuleText(d.rule)) << "</p>\n<ol>\n";
+    for (const KeyQuestion& q : d.questions) {
+      out << "<li><span class=\"q\">" << Html(q.question)
+          << "</span> — התשובה: <span class=\"a\" dir=\"ltr\">" << Html(q.answer) << "</span></li>\n";
+    }
+    out << "</ol>\n";
+  }
+  if (any) out << "</div>\n";
+}
+
+std::string BookletHtml(const Naming& naming, const std::vector<BookletPage>& pages,
+                        const std::vector<KeyDrill>& key, int perSheet) {
   std::ostringstream out;
   out << "<!DOCTYPE html>\n<html lang=\"he\" dir=\"rtl\" xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n"
       << "<meta charset=\"utf-8\" />\n"
       << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\" />\n"
       << "<meta name=\"generator\" content=\"" << kGenerator << "\" />\n"
       << "<title>" << kBookTitle << ": " << kBookSubtitle << "</title>\n"
-      << "<style>" << kStyle << "</style>\n</head>\n<body>\n<header>\n<h1>" << kBookTitle << "</h1>\n"
+      << "<style>" << kStyle << (perSheet == 2 ? kTwoPerSheetStyle : std::string_view())
+      << "</style>\n</head>\n"
+      << "<body>\n<header>\n<h1>" << kBookTitle << "</h1>\n"
       << "<p class=\"subtitle\">" << kBookSubtitle << "</p>\n"
       << "<p>כל דפי הקורס בשני חלקיו, כל דף כפי שהוא מופיע על המסך ועם הטקסט שלו. לפני הדף הראשון של "
          "כל פרק בא כרטיס הפתיחה שלו. דפי התרגילים מוצגים עם השאלה הראשונה ושדה התשובה, כפי שתלמיד "
-         "פוגש אותם כשהוא לומד את הקורס מתחילתו. "
-      << "הטקסט של הקורס כולו נמצא גם בקובץ <a href=\"course.txt\">course.txt</a>.</p>\n</header>\n";
-  WriteToc(out, naming, pages);
+         "פוגש אותם כשהוא לומד את הקורס מתחילתו; בסוף כל חלק בא מפתח התשובות של כל התרגילים שלו. "
+      << "הטקסט של הקורס כולו נמצא גם בקובץ <a href=\"course.txt\">course.txt</a>, ומפתח התשובות בקובץ "
+         "<a href=\"answers.txt\">answers.txt</a>.</p>\n</header>\n";
+  WriteToc(out, naming, pages, key);
   out << "<main>\n";
   int section = 0;
   for (const BookletPage& p : pages) {
     if (p.section != section) {
-      if (section != 0) out << "</section>\n";
+      if (section != 0) {
+        WriteKey(out, naming, section, key);
+        out << "</section>\n";
+      }
       section = p.section;
       out << "<section aria-labelledby=\"s" << section << "\">\n<h2 class=\"section\" id=\"s" << section
           << "\">" << kBookTitle << " · " << Html(SectionName(section)) << "</h2>\n";
     }
     WriteSheet(out, naming, p);
   }
-  if (section != 0) out << "</section>\n";
+  if (section != 0) {
+    WriteKey(out, naming, section, key);
+    out << "</section>\n";
+  }
   out << "</main>\n</body>\n</html>\n";
   return out.str();
 }
@@ -392,6 +728,26 @@ std::string BookletText(const Naming& naming, const std::vector<BookletPage>& pa
   return out.str();
 }
 
+// The answer key as plain text: each drill page, how it judges, and each
+// question with its answer.
+std::string AnswersText(const Naming& naming, const std::vector<KeyDrill>& key) {
+  std::ostringstream out;
+  out << kBookTitle << ": מפתח התשובות של התרגילים\n";
+  int section = 0;
+  for (const KeyDrill& d : key) {
+    const int s = d.section;
+    if (s != section) {
+      section = s;
+      out << "\n\n=== " << kBookTitle << " · " << SectionName(section) << " ===\n";
+    }
+    out << "\n--- " << naming.DrillHeading(section, d.page) << " ---\n" << RuleText(d.rule) << "\n";
+    for (size_t i = 0; i < d.questions.size(); ++i) {
+      out << (i + 1) << ". " << d.questions[i].question << " — התשובה: " << d.questions[i].answer << "\n";
+    }
+  }
+  return out.str();
+}
+
 // ---- Files and folders --------------------------------------------------
 //
 // The export deletes nothing it did not write. A folder is replaced only
@@ -405,16 +761,21 @@ std::string BookletText(const Naming& naming, const std::vector<BookletPage>& pa
 
 constexpr std::string_view kMarkerName = ".trig-export-partial";
 
-// index.html, course.txt, section1-page01.png, section2-chapter3.png.
+// index.html, course.txt, answers.txt, section1-page01.png,
+// section2-chapter3.png, and the print pictures beside them
+// (section1-page01-print.png).
 bool IsBookletFileName(std::string_view name) {
-  if (name == "index.html" || name == "course.txt") return true;
+  if (name == "index.html" || name == "course.txt" || name == "answers.txt") return true;
   auto digits = [](std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == s.npos; };
   constexpr std::string_view kPng = ".png";
-  if (name.size() < 12 || name.substr(0, 7) != "section" || (name[7] != '1' && name[7] != '2') ||
+  constexpr std::string_view kPrint = "-print";
+  if (name.size() < 12 || name.substr(0, 7) != "section" || name[7] < '1' || name[7] > '9' ||
       name.substr(name.size() - kPng.size()) != kPng) {
     return false;
   }
-  const std::string_view rest = name.substr(8, name.size() - 8 - kPng.size());
+  std::string_view rest = name.substr(8, name.size() - 8 - kPng.size());
+  if (rest.size() > kPrint.size() && rest.substr(rest.size() - kPrint.size()) == kPrint)
+    rest.remove_suffix(kPrint.size());
   if (rest.substr(0, 5) == "-page") return rest.size() == 7 && digits(rest.substr(5));
   if (rest.substr(0, 8) == "-chapter") return rest.size() >= 9 && rest.size() <= 10 && digits(rest.substr(8));
   return false;
@@ -728,6 +1089,35 @@ int Refuse(const fs::path& target, const std::string& why) {
 
 }  // namespace
 
+bool ParsePageRange(const std::string& text, int& first, int& last, std::string& error) {
+  constexpr int kLastCoursePage = 84;
+  // Digits, a dash and digits, or digits alone.
+  auto number = [](std::string_view digits, int& out) {
+    if (digits.empty() || digits.size() > 3) return false;
+    out = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return false;
+      out = out * 10 + (c - '0');
+    }
+    return true;
+  };
+  const size_t dash = text.find('-');
+  const std::string_view all(text);
+  const bool ok = dash == std::string::npos
+                      ? number(all, first) && number(all, last)
+                      : number(all.substr(0, dash), first) && number(all.substr(dash + 1), last);
+  if (!ok) {
+    error = "--pages takes a page or a range of pages, such as 24-31";
+    return false;
+  }
+  if (first < 1 || last > kLastCoursePage || first > last) {
+    error = "--pages " + text + ": the course pages run from 1 to " + std::to_string(kLastCoursePage) +
+            ", the first of the range no later than the last";
+    return false;
+  }
+  return true;
+}
+
 std::string PagePictureName(int section, int page) {
   return "section" + std::to_string(section) + "-page" + TwoDigits(page) + ".png";
 }
@@ -771,11 +1161,20 @@ int ExportBooklet(const ExportOptions& options) {
 
   const Naming naming;
   const int total = CourseScreenCount();
+  std::vector<KeyDrill> key;
+  const std::vector<KeyDrill> banks = DrillAnswerKey();
   const bool progress = options.progress;
   std::vector<BookletPage> pages;
   int cards = 0;
+  // The print picture of a page, made at the screen's size and then
+  // scaled; the screen picture is written a row at a time.
+  RgbImage native;
+  RgbImage picture;
   try {
+    int visited = 0;
     WalkCourse([&](const CourseScreen& screen) {
+      ++visited;
+      if (screen.page < options.firstPage || screen.page > options.lastPage) return true;
       BookletPage p;
       p.kind = screen.kind;
       p.section = screen.section;
@@ -786,6 +1185,7 @@ int ExportBooklet(const ExportOptions& options) {
       p.id = card ? "s" + s + "-c" + std::to_string(screen.chapter) : "s" + s + "-p" + TwoDigits(screen.page);
       p.picture = card ? CardPictureName(screen.section, screen.chapter)
                        : PagePictureName(screen.section, screen.page);
+      p.printPicture = PrintPictureName(p.picture);
       p.size = PictureSizeOf(screen.screen->mode, options.scale);
       std::vector<bool> courseRows(kRows + 1, card || screen.kind == CourseScreen::Kind::kClosing);
       for (const ShownLine& line : screen.lines) {
@@ -802,12 +1202,28 @@ int ExportBooklet(const ExportOptions& options) {
         error = p.picture + ": " + pngError;
         return false;
       }
+      // On paper: no navigation prompt, and the print palette.
+      DisplayModel paper = *screen.screen;
+      if (!card && IsNavigationPrompt(ReadRow(paper, kPromptRow))) ClearNavigationPrompt(paper);
+      RenderInto(paper, native);
+      ToPrintPalette(native);
+      ScaleImage(native, p.size.width, p.size.height, picture);
+      if (!WritePng((work.path() / p.printPicture).string(), picture, pngError)) {
+        error = p.printPicture + ": " + pngError;
+        return false;
+      }
+      if (screen.kind == CourseScreen::Kind::kDrill) {
+        for (const KeyDrill& d : banks) {
+          if (d.page != screen.page) continue;
+          key.push_back(d);
+          key.back().section = screen.section;
+        }
+      }
       cards += card ? 1 : 0;
       pages.push_back(std::move(p));
       if (StopSignals::Stopped()) return false;
       if (progress) {
-        std::fprintf(stderr, "\rtrig: exporting the booklet: %d of %d pages", static_cast<int>(pages.size()),
-                     total);
+        std::fprintf(stderr, "\rtrig: exporting the booklet: %d of %d screens", visited, total);
         std::fflush(stderr);
       }
       return true;
@@ -820,8 +1236,9 @@ int ExportBooklet(const ExportOptions& options) {
   if (progress) std::fprintf(stderr, "\n");
   if (!error.empty()) return Refuse(target, "cannot write " + error);
   if (!StopSignals::Stopped() &&
-      (!WriteFile(work.path() / "index.html", BookletHtml(naming, pages), error) ||
-       !WriteFile(work.path() / "course.txt", BookletText(naming, pages), error))) {
+      (!WriteFile(work.path() / "index.html", BookletHtml(naming, pages, key, options.perSheet), error) ||
+       !WriteFile(work.path() / "course.txt", BookletText(naming, pages), error) ||
+       !WriteFile(work.path() / "answers.txt", AnswersText(naming, key), error))) {
     return Refuse(target, "cannot write " + error);
   }
   // Stopped by a signal: what was written goes, and the signal ends the
@@ -834,8 +1251,11 @@ int ExportBooklet(const ExportOptions& options) {
   if (inside) {
     // index.html first: an export stopped part of the way through leaves
     // a folder that the next one knows as a booklet.
-    std::vector<std::string> names = {"index.html", "course.txt"};
-    for (const BookletPage& p : pages) names.push_back(p.picture);
+    std::vector<std::string> names = {"index.html", "course.txt", "answers.txt"};
+    for (const BookletPage& p : pages) {
+      names.push_back(p.picture);
+      names.push_back(p.printPicture);
+    }
     if (!MoveIntoPlace(work, target, names, error)) return Refuse(target, error);
   } else if (!PutInPlace(work, target, exists, error, kept)) {
     return Refuse(target, error);

@@ -195,6 +195,19 @@ int main(int argc, char** argv) {
                                   "--export (default 3) and --shots (default: the screen's own size); "
                                   "1 to 16, in decimal")
                        ->type_name("N");
+  // The booklet for print: two course pages to a sheet, and a range of pages.
+  int perSheet = 1;
+  std::string pageRange;
+  auto* perSheetOpt = app.add_option("--per-sheet", perSheet,
+                                     "For --export: course pages to a printed A4 sheet, 1 (the default) or 2")
+                          ->check(CLI::IsMember({1, 2}))
+                          ->type_name("N")
+                          ->needs(exportOpt);
+  auto* pagesOpt = app.add_option("--pages", pageRange,
+                                  "For --export: only these course pages (numbered 1 to 84 through both "
+                                  "sections), such as 24-31, with the cards of the chapters they open")
+                       ->type_name("A-B")
+                       ->needs(exportOpt);
   exportOpt->excludes(headlessFlag)->excludes("--fullscreen");
   keysOpt->needs(headlessFlag);
   keysFileOpt->needs(headlessFlag)->excludes(keysOpt);
@@ -246,6 +259,15 @@ int main(int argc, char** argv) {
     options.dir = exportDir;
     options.scale = scale > 0 ? scale : 3;
     options.progress = isatty(STDERR_FILENO) != 0;
+    options.perSheet = perSheetOpt->count() > 0 ? perSheet : 1;
+    if (pagesOpt->count() > 0) {
+      std::string error;
+      if (!trig::ParsePageRange(pageRange, options.firstPage, options.lastPage, error)) {
+        std::fprintf(stderr, "trig: %s\nTry 'trig --help' for more information.\n",
+                     trig::cp862::EscapeControls(error).c_str());
+        return trig::exit_status::kUsage;
+      }
+    }
     return trig::ExportBooklet(options);
   }
   if (headless) return RunHeadless(keys, keysFile, shots, events, textOrder == "logical", scale);

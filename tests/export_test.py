@@ -225,6 +225,16 @@ def chapter_index(section):
     return entries
 
 
+def headless_texts(keys):
+    """The text shots, in reading order, of a headless run of `keys`: one
+    list of lines a shot."""
+    with tempfile.TemporaryDirectory() as shots:
+        r = run(["--headless", "--keys", keys, "--shots", shots, "--text", "logical"])
+        assert r.returncode == 3, r.stderr
+        return [pathlib.Path(shots, n).read_text(encoding="utf-8").splitlines()
+                for n in sorted(p for p in os.listdir(shots) if p.endswith(".txt"))]
+
+
 # ---- The tests --------------------------------------------------------------
 
 class Booklet(unittest.TestCase):
@@ -247,10 +257,11 @@ class Booklet(unittest.TestCase):
         shutil.rmtree(cls.tmp, ignore_errors=True)
 
     def expected_files(self):
-        files = {"index.html", "course.txt"}
+        files = {"index.html", "course.txt", "answers.txt"}
         for section, pages in SECTION_PAGES.items():
-            files |= {f"section{section}-page{p:02d}.png" for p in pages}
-            files |= {f"section{section}-chapter{n}.png" for n, _, _ in self.index[section] if n < 10}
+            for suffix in ("", "-print"):
+                files |= {f"section{section}-page{p:02d}{suffix}.png" for p in pages}
+                files |= {f"section{section}-chapter{n}{suffix}.png" for n, _, _ in self.index[section] if n < 10}
         return files
 
     def test_every_page_and_card_and_nothing_else(self):
@@ -259,7 +270,7 @@ class Booklet(unittest.TestCase):
             self.assertEqual(set(os.listdir(d)), self.expected_files(), d)
             # Nothing left beside the booklet.
             self.assertEqual([n for n in os.listdir(os.path.dirname(d)) if n.startswith(".")], [])
-        pictures = len(self.expected_files()) - 2
+        pictures = (len(self.expected_files()) - 3) // 2
         self.assertIn(f": {pictures} pages (", self.run3.stderr)
         self.assertIn("8 chapter cards", self.run3.stderr)
         self.assertNotIn("\r", self.run3.stderr, "no progress line when stderr is no terminal")
@@ -420,6 +431,122 @@ class Booklet(unittest.TestCase):
                 while pos < len(text) and want not in text[pos]:
                     pos += 1
                 self.assertLess(pos, len(text), f"course.txt lacks, in order: {want}")
+
+    def test_print_pictures_are_ink_light_without_the_navigation_prompt(self):
+        def darkness(rgb):
+            r, g, b = rgb
+            return 1 - (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255
+
+        # The prompt's row (23) in a picture of 240 rows: output rows that
+        # show source rows 176 to 183 of 200; the frame's sides stay.
+        band = [y for y in range(240) if 176 <= y * 200 // 240 <= 183]
+        cards = sorted(n for n in os.listdir(self.dir1) if "-chapter" in n and not n.endswith("-print.png"))
+        samples = [(1, 1), (1, 23), (1, 25), (1, 31), (1, 43), (2, 57), (2, 67), (2, 84)]
+        names = [f"section{s}-page{p:02d}.png" for s, p in samples] + cards[:2]
+        for name in names:
+            with self.subTest(picture=name):
+                _, _, screen = png_pixels(os.path.join(self.dir1, name))
+                w, h, paper = png_pixels(os.path.join(self.dir1, name[:-4] + "-print.png"))
+                self.assertEqual((w, h), (320, 240))
+                flat = [p for row in paper for p in row]
+                mean = sum(darkness(p) for p in flat) / len(flat)
+                self.assertLess(mean, 0.12, f"{name}: mean darkness {mean:.3f}")
+                self.assertEqual(collections.Counter(flat).most_common(1)[0][0][0] >= 0xF0, True,
+                                 f"{name}: the paper is not white or a light tint")
+                # Where the screen is black the paper is white, but for
+                # black letters written on a coloured fill.
+                black = [(y, x) for y in range(h) for x in range(w) if screen[y][x] == (0, 0, 0)]
+                white = sum(paper[y][x] == (255, 255, 255) for y, x in black)
+                self.assertGreater(white, 0.8 * len(black), name)
+                if "-page" in name:
+                    ink = sum(darkness(paper[y][x]) > 0.1 for y in band for x in range(16, 304))
+                    self.assertEqual(ink, 0, f"{name}: the navigation prompt is printed")
+
+    def key(self):
+        """{page: [(question, answer)]} of the answer key in index.html, and
+        the section each key belongs to."""
+        drills, sections = {}, {}
+        for block in self.root.find_all("div", "key"):
+            section = int(block.attrs["aria-labelledby"][1])
+            page = None
+            for node in block.find_all():
+                if node.tag == "h4":
+                    page = int(re.search(r"דף (\d+)", node.text()).group(1))
+                    drills[page], sections[page] = [], section
+                elif node.tag == "li":
+                    drills[page].append((next(node.find_all("span", "q")).text(),
+                                         next(node.find_all("span", "a")).text()))
+        return drills, sections
+
+    def test_answer_key_holds_every_bank_and_its_answers_are_judged_right(self):
+        drills, sections = self.key()
+        self.assertEqual(sections, {23: 1, 31: 1, 57: 2, 67: 2, 76: 2, 83: 2})
+        for page, questions in drills.items():
+            self.assertEqual(len(questions), 11, page)
+            self.assertEqual(len({q for q, _ in questions}), 11, f"page {page}: questions repeat")
+        # The key closes its section, after the section's last page.
+        main = next(self.root.find_all("main"))
+        blocks = [n for n in main.find_all() if n.tag == "article" or "key" in n.attrs.get("class", "")]
+        names = [b.attrs.get("id") or b.attrs["aria-labelledby"] for b in blocks]
+        at = names.index("s1-key")
+        self.assertEqual(names[at - 1], "s1-p43")
+        self.assertTrue(names[at + 1].startswith("s2-"), names[at + 1])
+        self.assertEqual(names[-2:], ["s2-p84", "s2-key"])
+        # answers.txt says the same.
+        text = pathlib.Path(self.dir3, "answers.txt").read_text(encoding="utf-8")
+        for page, questions in drills.items():
+            for q, a in questions:
+                self.assertIn(f"{q} — התשובה: {a}\n", text)
+        # A student shown a question who types the key's answer is told it
+        # is right: the first three questions of every drill page.
+        verdict = re.compile(r"(^|\s)נכון($|\s)", re.M)
+        for page, questions in drills.items():
+            answers = {q.split(" · ")[0]: a for q, a in questions}
+            keys = f"x{sections[page]}3{page}<enter>"
+            for n in range(3):
+                with self.subTest(page=page, question=n + 1):
+                    texts = headless_texts(keys)
+                    shown = [line for line in texts[-1] if line in answers]
+                    self.assertEqual(len(shown), 1, f"page {page}: no question of the key is shown:\n"
+                                     + "\n".join(texts[-1]))
+                    keys += answers[shown[0]] + "<enter>"
+                    after = "\n".join("\n".join(t) for t in headless_texts(keys)[len(texts):])
+                    self.assertRegex(after, verdict, f"page {page}: {shown[0]} = {answers[shown[0]]}")
+                    self.assertNotIn("טעות", after)
+                    keys += "1"
+
+    def test_two_pages_a_sheet_and_a_range_of_pages(self):
+        d = os.path.join(self.tmp, "range", "booklet")
+        r = run(["--export", d, "--scale", "1", "--pages", "24-31", "--per-sheet", "2"])
+        self.assertEqual(r.returncode, 0, r.stderr)
+        names = {f"section1-page{p:02d}" for p in range(24, 32)} | {"section1-chapter2"}
+        self.assertEqual(set(os.listdir(d)), {"index.html", "course.txt", "answers.txt"}
+                         | {n + ".png" for n in names} | {n + "-print.png" for n in names})
+        page = pathlib.Path(d, "index.html").read_text(encoding="utf-8")
+        root, faults = parse_html(page)
+        self.assertEqual(faults, [])
+        ids = {n.attrs["id"] for n in root.find_all() if "id" in n.attrs}
+        links = [a.attrs["href"] for a in next(root.find_all("nav")).find_all("a")]
+        self.assertTrue(links)
+        for href in links:
+            self.assertIn(href[1:], ids)
+        # Only page 31's drill is in range, and its key is whole.
+        self.assertEqual([h.text() for h in root.find_all("h4")], ["דף 31 · פרק 2: פתרון משולשים ישרי זוית"])
+        self.assertEqual(len(list(next(root.find_all("div", "key")).find_all("li"))), 11)
+        self.assertIn("break-before: auto", page.split("@media print")[-1])
+        # A range given any other way is refused, and nothing is made.
+        bad = os.path.join(self.tmp, "bad")
+        for args, says in ((["--pages", "0-3"], "run from 1 to 84"), (["--pages", "31-24"], "no later"),
+                           (["--pages", "x"], "such as 24-31"), (["--pages", "85"], "run from 1 to 84"),
+                           (["--per-sheet", "3"], "--per-sheet")):
+            with self.subTest(args=args):
+                r = run(["--export", bad] + args)
+                self.assertEqual(r.returncode, 2, r.stderr)
+                self.assertIn(says, r.stderr)
+                self.assertFalse(os.path.exists(bad))
+        r = run(["--pages", "24-31"])
+        self.assertEqual(r.returncode, 2)
+        self.assertIn("--pages requires --export", r.stderr)
 
     def test_progress_line_on_a_terminal(self):
         master, slave = pty.openpty()

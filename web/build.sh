@@ -52,7 +52,7 @@ emcmake cmake -S . -B build-web "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
 cmake --build build-web
 
 for f in index.html trig.js trig.wasm trig.data trig-single.html manifest.webmanifest \
-         icon-192.png icon-512.png sw.js booklet/index.html; do
+         icon-192.png icon-512.png icon-maskable-512.png sw.js booklet/index.html booklet/answers.txt; do
   [[ -s build-web/site/$f ]] || { echo "web/build.sh: build-web/site/$f was not made" >&2; exit 1; }
 done
 echo "The course for the browser is in build-web/site/"

@@ -1,9 +1,15 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Writes SITE/sw.js from TEMPLATE: the list of the site's FILES (and the
-# site's own address, which is index.html too) and a version that is the
-# digest of all of them.
-#   cmake -DSITE=DIR -DFILES=a,b,c -DTEMPLATE=sw.js -P service_worker.cmake
+# Writes SITE/sw.js from TEMPLATE: the list of the site's FILES and of every
+# file in its folders DIRS (the site's own address, which is index.html,
+# too) and a version that is the digest of all of them.
+#   cmake -DSITE=DIR -DFILES=a,b,c -DDIRS=d -DTEMPLATE=sw.js -P service_worker.cmake
 string(REPLACE "," ";" FILES "${FILES}")
+string(REPLACE "," ";" DIRS "${DIRS}")
+foreach(d IN LISTS DIRS)
+  file(GLOB in_dir RELATIVE "${SITE}" "${SITE}/${d}/*")
+  list(SORT in_dir)
+  list(APPEND FILES ${in_dir})
+endforeach()
 set(digests "")
 set(list "'./'")
 foreach(f IN LISTS FILES)

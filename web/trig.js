@@ -19,8 +19,17 @@
 //    phone's own keyboard) go the same way, as the keys they stand for;
 //  - lays out the screen with the help line and the key bar under it
 //    (portrait) or beside it (landscape), whichever leaves it larger;
-//  - keeps a polite live region beside the canvas with the screen's text
-//    in reading order (trig_reading_text), once the screen has settled;
+//  - keeps the keys for the course area (#course, role="application"):
+//    they go to the course only while it has the focus, and Tab and
+//    Shift+Tab always move on to the page's controls;
+//  - keeps two live regions beside the canvas with the screen's text in
+//    reading order (trig_reading_text), once the screen has settled: a
+//    drill's verdict in an assertive one, the rest (a page turn) in a
+//    polite one; they are the only announcers of the screen;
+//  - says in the help line and in the key list what the keys do on the
+//    screen shown;
+//  - on a narrow screen shows an 80-column text screen as its text, large,
+//    in place of the picture, with a button to switch between the two;
 //  - registers the service worker (web/sw.js) that keeps the course
 //    working offline;
 //  - plays the speaker as a WebAudio square wave, after the key that caused
@@ -59,7 +68,8 @@ var trigPage = (function () {
     sounds: [],            // speaker requests: {at, hz}; hz 0 is silence
     audio: [],             // when each request reached WebAudio: {at, hz, state}
     status: null,          // the exit status, once the course has ended
-    readings: [],          // every text the live region was brought up to
+    readings: [],          // every text the live regions were brought up to
+    verdicts: [],          // every verdict line the assertive region said
   };
 
   // The records above keep their last this many entries.
@@ -85,6 +95,12 @@ var trigPage = (function () {
   const barToggle = el('bar-toggle');
   const keysDialog = el('keys');
   const reading = el('reading');
+  const verdictRegion = el('verdict');
+  const course = el('course');
+  const textView = el('textview');
+  const viewToggle = el('view-toggle');
+  const helpHe = el('help-he');
+  const helpEn = el('help-en');
 
   // The frame at native size, and its whole-number enlargement.
   const native = document.createElement('canvas');
@@ -99,6 +115,12 @@ var trigPage = (function () {
   let rect = { x: 0, y: 0, w: 0, h: 0 };
   let dpr = 1;
   let cursorCell = { col: 0, row: 0, rgb: 0 };
+
+  // Narrower than this (CSS pixels), an 80-column text screen is shown as
+  // its text; one tap on the button switches to the picture and back.
+  const kNarrow = 600;
+  let preferText = true;
+  page.textView = false;
 
   let wakeForKey = null;
   let keyAt = null;  // performance.now() of the first key since the last update
@@ -137,6 +159,7 @@ var trigPage = (function () {
     const W = window.innerWidth;
     const H = window.innerHeight;
     const barOn = document.body.classList.contains('bar-on');
+    const asText = showAsText();
 
     // Below: the panel under the picture, the full width.
     document.body.classList.remove('beside');
@@ -169,6 +192,14 @@ var trigPage = (function () {
       const top = (y + pic.h) / dpr;
       p = { left: 0, top: top, width: W, height: barOn ? H - top : belowPanel };
     }
+    // The screen as text takes the room the picture leaves above the help
+    // line, which goes down to the bar.
+    let textRoom = 0;
+    if (asText && !useBeside && barOn) {
+      textRoom = Math.max(0, p.height - belowPanel);
+      p.top += textRoom;
+      p.height -= textRoom;
+    }
     panel.style.left = p.left + 'px';
     panel.style.top = p.top + 'px';
     panel.style.width = p.width + 'px';
@@ -182,6 +213,10 @@ var trigPage = (function () {
     view.style.top = y / dpr + 'px';
     view.style.width = pic.w / dpr + 'px';
     view.style.height = pic.h / dpr + 'px';
+    course.style.left = view.style.left;
+    course.style.top = view.style.top;
+    course.style.width = view.style.width;
+    course.style.height = pic.h / dpr + textRoom + 'px';
     compose();
     placeCursor();
   }
@@ -351,6 +386,8 @@ var trigPage = (function () {
   function onKeyDown(e) {
     if (!running() || keysDialog.open) return;
     if (e.isComposing) return;
+    // Tab and Shift+Tab move the focus to the page's controls and back.
+    if (e.key === 'Tab' && !e.ctrlKey && !e.altKey && !e.metaKey) return;
     const at = performance.now();
     const mods = (e.ctrlKey ? 1 : 0) | (e.altKey ? 2 : 0) | (e.shiftKey ? 4 : 0) |
                  (e.getModifierState && e.getModifierState('AltGraph') ? 8 : 0) |
@@ -398,22 +435,37 @@ var trigPage = (function () {
     }
   });
 
-  // Touching the screen or a key keeps the focus where it is, so that the
-  // phone's keyboard stays open while the bar is used.
-  for (const target of [view, bar, el('tools')]) {
+  // Touching a key or a button keeps the focus where it is, so that the
+  // phone's keyboard stays open while the bar is used, and the keys go on
+  // to the course after a click. Touching the screen gives the course the
+  // focus, unless the phone's keyboard has it.
+  for (const target of [bar, el('tools')]) {
     target.addEventListener('pointerdown', (e) => {
       if (e.target !== keyboardButton) e.preventDefault();
     });
   }
+  course.addEventListener('pointerdown', (e) => {
+    e.preventDefault();
+    if (document.activeElement !== typing) course.focus({ preventScroll: true });
+  });
+  // A click on the page around the screen (its margins, the help line) is
+  // meant for the course too: it keeps its keys.
+  window.addEventListener('pointerdown', (e) => {
+    const t = e.target;
+    if (t === document.body || t === document.documentElement || t === panel || help.contains(t)) {
+      e.preventDefault();
+      if (document.activeElement !== typing) course.focus({ preventScroll: true });
+    }
+  });
 
   // A tap on the screen is ENTER; a long press or a drag is not.
   const kTapMs = 500;
   const kTapMove = 12;
   let tapStart = null;
-  view.addEventListener('pointerdown', (e) => {
+  course.addEventListener('pointerdown', (e) => {
     tapStart = e.isPrimary ? { x: e.clientX, y: e.clientY, at: performance.now() } : null;
   });
-  view.addEventListener('pointerup', (e) => {
+  course.addEventListener('pointerup', (e) => {
     const start = tapStart;
     tapStart = null;
     if (start === null || !running() || !e.isPrimary) return;
@@ -421,7 +473,7 @@ var trigPage = (function () {
     if (at - start.at > kTapMs || Math.hypot(e.clientX - start.x, e.clientY - start.y) > kTapMove) return;
     deliver('Enter', 'Enter', 0, at);
   });
-  view.addEventListener('pointercancel', () => { tapStart = null; });
+  course.addEventListener('pointercancel', () => { tapStart = null; });
   window.addEventListener('contextmenu', (e) => {
     if (!keysDialog.contains(e.target)) e.preventDefault();
   });
@@ -439,7 +491,24 @@ var trigPage = (function () {
     layout();
   }
   barToggle.addEventListener('click', () => showBar(!document.body.classList.contains('bar-on')));
-  el('help-open').addEventListener('click', () => keysDialog.showModal());
+  // The key list: ESC closes it (the dialog's own), and the focus goes back
+  // to where it was.
+  let keysOpener = null;
+  el('help-open').addEventListener('click', () => {
+    keysOpener = document.activeElement;
+    keysDialog.showModal();
+  });
+  keysDialog.addEventListener('close', () => {
+    // The close event comes in a task of its own, after the browser has
+    // already moved the focus back: the list may be open again by then.
+    if (keysDialog.open) return;
+    const back = keysOpener && keysOpener.isConnected ? keysOpener : course;
+    keysOpener = null;
+    // Where the browser has not put it back itself, and only then, so that
+    // the student's next Tab is not undone.
+    const at = document.activeElement;
+    if (at === null || at === document.body || keysDialog.contains(at)) back.focus({ preventScroll: true });
+  });
 
   function toggleFullscreen() {
     if (document.fullscreenElement) {
@@ -449,7 +518,8 @@ var trigPage = (function () {
     }
   }
 
-  window.addEventListener('keydown', onKeyDown);
+  course.addEventListener('keydown', onKeyDown);
+  typing.addEventListener('keydown', onKeyDown);
   window.addEventListener('pointerdown', ensureAudio);
   window.addEventListener('resize', layout);
   again.addEventListener('click', () => location.reload());
@@ -464,26 +534,135 @@ var trigPage = (function () {
   let settleTimer = null;
   page.readingUpdates = 0;  // how often the live region was brought up to date
 
+  // A drill's verdict: "נכון" (right) or "טעות" (error) after the answer,
+  // the right answer, and the score, which the drill shows with them.
+  const kVerdict = /(^|\s)(נכון|טעות)(\s|$)|תשובה נכונה:|ציון:/;
+
   // One paragraph per line; only the lines that changed are replaced, so
   // that a screen reader reads out what is new, not the whole screen again.
-  function updateReading() {
-    settleTimer = null;
-    const text = UTF8ToString(Module._trig_reading_text());
-    const lines = text.split('\n').filter((l) => l.length > 0);
-    const nodes = reading.children;
+  function showLines(region, lines) {
+    const nodes = region.children;
     for (let i = 0; i < lines.length; ++i) {
       if (i < nodes.length) {
         if (nodes[i].textContent !== lines[i]) nodes[i].textContent = lines[i];
       } else {
         const p = document.createElement('p');
         p.textContent = lines[i];
-        reading.appendChild(p);
+        region.appendChild(p);
       }
     }
-    while (nodes.length > lines.length) reading.removeChild(reading.lastChild);
-    page.readingUpdates++;
-    remember(page.readings, text);
+    while (nodes.length > lines.length) region.removeChild(region.lastChild);
   }
+
+  function readingLines() {
+    return UTF8ToString(Module._trig_reading_text()).split('\n').filter((l) => l.length > 0);
+  }
+
+  function updateReading() {
+    settleTimer = null;
+    const lines = readingLines();
+    showLines(reading, lines.filter((l) => !kVerdict.test(l)));
+    const verdicts = lines.filter((l) => kVerdict.test(l));
+    showLines(verdictRegion, verdicts);
+    for (const v of verdicts) {
+      if (!page.verdicts.includes(v)) remember(page.verdicts, v);
+    }
+    showHelp(screenKind(lines));
+    page.readingUpdates++;
+    remember(page.readings, lines.join('\n') + '\n');
+  }
+
+  // ---- What the keys do on the screen shown ---------------------------------
+
+  // The screen, told by its own prompt line.
+  function screenKind(lines) {
+    const has = (l) => lines.includes(l);
+    if (has('הקש ESC ליציאה')) return 'menu';
+    if (has('הקש בחירתך:')) return 'section';
+    if (has('99 ליציאה')) return 'index';
+    if (has('הקש מספר דף:')) return 'number';
+    if (has('1 לתרגיל נוסף, enter ליציאה')) return 'drill-done';
+    if (lines.some((l) => /^>[^<]*</.test(l) || /_<$/.test(l))) return 'drill';
+    if (has('ENTER להמשך, 1 לדף הקודם, 0 ליציאה:')) return 'page';
+    return 'any';
+  }
+
+  const kHelp = {
+    any: ['כל מקש או נגיעה במסך: הלאה', 'Any key or a tap: on'],
+    menu: ['<kbd>1</kbd>: חלק א׳ · <kbd>2</kbd>: חלק ב׳ · <kbd>ESC</kbd>: יציאה מהקורס',
+           '<kbd>1</kbd>: Section I · <kbd>2</kbd>: Section II · <kbd>ESC</kbd>: leave the course'],
+    section: ['<kbd>1</kbd>: לימוד רציף · <kbd>2</kbd>: רשימת הפרקים · <kbd>3</kbd>: דף לפי מספרו · ' +
+              '<kbd>9</kbd>: לתפריט הראשי',
+              '<kbd>1</kbd>: study from the start · <kbd>2</kbd>: the chapters · <kbd>3</kbd>: a page by number · ' +
+              '<kbd>9</kbd>: main menu'],
+    index: ['מספר הפרק ו-<kbd>ENTER</kbd> · <kbd>99</kbd> ו-<kbd>ENTER</kbd>: חזרה',
+            'The chapter\'s number and <kbd>ENTER</kbd> · <kbd>99</kbd> and <kbd>ENTER</kbd>: back'],
+    number: ['מספר הדף ו-<kbd>ENTER</kbd> · <kbd>⌫</kbd>: מחיקה', 'The page\'s number and <kbd>ENTER</kbd> · ' +
+             '<kbd>⌫</kbd>: delete'],
+    page: ['<kbd>ENTER</kbd>, נגיעה או כל מקש אחר (גם <kbd>ESC</kbd>): הלאה · <kbd>1</kbd>: דף אחורה · ' +
+           '<kbd>0</kbd>: יציאה מהדפים',
+           '<kbd>ENTER</kbd>, a tap or any other key (<kbd>ESC</kbd> too): on · <kbd>1</kbd>: back a page · ' +
+           '<kbd>0</kbd>: leave the pages'],
+    drill: ['התשובה ו-<kbd>ENTER</kbd> · <kbd>←</kbd> <kbd>Del</kbd>: תיקון · <kbd>ESC</kbd>: ויתור על השאלה',
+            'The answer and <kbd>ENTER</kbd> · <kbd>←</kbd> <kbd>Del</kbd>: correct it · <kbd>ESC</kbd>: give the ' +
+            'question up'],
+    'drill-done': ['<kbd>1</kbd>: תרגיל נוסף · <kbd>ENTER</kbd>: יציאה מהתרגילים',
+                   '<kbd>1</kbd>: another exercise · <kbd>ENTER</kbd>: leave the drill'],
+  };
+  page.screenKind = null;
+
+  function showHelp(kind) {
+    if (kind === page.screenKind) return;
+    page.screenKind = kind;
+    helpHe.innerHTML = kHelp[kind][0];
+    helpEn.innerHTML = kHelp[kind][1];
+    // The key list marks the entries of this screen.
+    for (const node of keysDialog.querySelectorAll('[data-screen]')) {
+      const now = node.dataset.screen === kind;
+      node.classList.toggle('now', now);
+      if (node.tagName === 'DT') {
+        if (now) node.setAttribute('aria-current', 'true');
+        else node.removeAttribute('aria-current');
+      }
+    }
+    layout();
+  }
+  showHelp('any');
+
+  // ---- The screen as text, on a narrow screen --------------------------------
+
+  function showAsText() {
+    const textScreen = native.width === 640;
+    const narrow = window.innerWidth < kNarrow;
+    document.body.classList.toggle('narrow-text', narrow && textScreen);
+    const on = narrow && textScreen && preferText;
+    document.body.classList.toggle('as-text', on);
+    viewToggle.setAttribute('aria-pressed', preferText ? 'true' : 'false');
+    if (on && !page.textView) fillTextView();
+    page.textView = on;
+    return on;
+  }
+
+  function fillTextView() {
+    if (!running() && page.state !== 'done') return;
+    const lines = readingLines();
+    const nodes = textView.children;
+    for (let i = 0; i < lines.length; ++i) {
+      let p = nodes[i];
+      if (!p) {
+        p = document.createElement('p');
+        p.dir = 'auto';
+        textView.appendChild(p);
+      }
+      if (p.textContent !== lines[i]) p.textContent = lines[i];
+    }
+    while (nodes.length > lines.length) textView.removeChild(textView.lastChild);
+  }
+
+  viewToggle.addEventListener('click', () => {
+    preferText = !preferText;
+    layout();
+  });
 
   function screenChanged() {
     if (settleTimer !== null) clearTimeout(settleTimer);
@@ -492,12 +671,18 @@ var trigPage = (function () {
 
   // ---- Offline ----------------------------------------------------------
 
-  // The served page (trig.js a file of its own) keeps every file of the
-  // site in a service worker's cache. A new build's worker takes over on
-  // the next visit; if the student has not pressed a key yet, the page is
-  // reloaded at once to show the new version.
-  if ('serviceWorker' in navigator && location.protocol !== 'file:' &&
-      document.currentScript && document.currentScript.src) {
+  // The served page (trig.js a file of its own) keeps the files it uses
+  // and the booklet in a service worker's cache (web/sw.js). The worker is
+  // registered once the first frame is on the screen: by then the page's
+  // own files are in the browser's cache, and the worker takes them from
+  // there instead of downloading them a second time, and its work does not
+  // hold up the first frame. A new build's worker takes over on the next
+  // visit; if the student has not pressed a key yet, the page is reloaded
+  // at once to show the new version.
+  const useWorker = 'serviceWorker' in navigator && location.protocol !== 'file:' &&
+                    document.currentScript && document.currentScript.src;
+  function registerWorker() {
+    if (!useWorker) return;
     const hadWorker = navigator.serviceWorker.controller !== null;
     navigator.serviceWorker.addEventListener('controllerchange', () => {
       if (hadWorker && page.keysTaken === 0) location.reload();
@@ -517,12 +702,21 @@ var trigPage = (function () {
       if (nativeImage === null) nativeImage = nativeCtx.createImageData(w, h);
       nativeImage.data.set(pixels);
       nativeCtx.putImageData(nativeImage, 0, 0);
-      compose();
+      if (page.textView !== (native.width === 640 && preferText && window.innerWidth < kNarrow)) {
+        layout();
+      } else {
+        compose();
+      }
+      if (page.textView) fillTextView();
       screenChanged();
       page.frames = frame;
       if (page.firstFrameAt === null) {
         page.firstFrameAt = performance.now();
         notice.hidden = true;
+        if (document.activeElement === null || document.activeElement === document.body) {
+          course.focus({ preventScroll: true });
+        }
+        registerWorker();
       }
     }
     cursorCell = { col: col, row: row, rgb: rgb };
@@ -667,11 +861,7 @@ var trigPage = (function () {
 
   const saveButton = el('save-picture');
   if (saveButton) {
-    saveButton.addEventListener('click', () => {
-      page.savePicture();
-      // The keys go on to the course, not to the button.
-      saveButton.blur();
-    });
+    saveButton.addEventListener('click', () => page.savePicture());
   }
 
   Module.onRuntimeInitialized = function () {

@@ -15,12 +15,12 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 const { chromium } = require('playwright-core');
 const { readPng } = require('./png.js');
+const { chromiumOnPath, gzip, serve } = require('./serve.js');
 
 const buildDir = path.resolve(process.argv[2] || path.join(__dirname, '../../build'));
 const siteDir = path.resolve(process.argv[3] || path.join(__dirname, '../../build-web/site'));
@@ -157,45 +157,6 @@ function median(xs) {
 }
 
 // ---- The server and the browser -------------------------------------------
-
-const kTypes = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript',
-                 '.wasm': 'application/wasm', '.data': 'application/octet-stream',
-                 '.webmanifest': 'application/manifest+json', '.png': 'image/png',
-                 '.txt': 'text/plain; charset=utf-8' };
-
-// A static server of `root` on loopback; `server.requests` counts what it
-// was asked for.
-function serve(root) {
-  const server = http.createServer((req, res) => {
-    server.requests++;
-    server.asked.push(req.url);
-    const name = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
-    const file = path.join(root, path.normalize(name === '/' ? '/index.html' : name));
-    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
-                         'Cache-Control': 'no-store' });
-    fs.createReadStream(file).pipe(res);
-  });
-  server.requests = 0;
-  server.asked = [];
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-function chromiumOnPath() {
-  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const p = path.join(dir, name);
-      try {
-        fs.accessSync(p, fs.constants.X_OK);
-        return p;
-      } catch {}
-    }
-  }
-  throw new Error('no chromium on PATH (scripts/install-deps.sh --test installs it)');
-}
 
 let browser;
 let server;
@@ -366,7 +327,8 @@ async function boxes(page) {
       return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
     };
     return { view: box('view'), panel: box('panel'), bar: box('bar'), width: innerWidth, height: innerHeight,
-             keys: [...document.querySelectorAll('#bar button, #tools button')].map((b) => {
+             keys: [...document.querySelectorAll('#bar button, #tools button')].filter((b) => b.offsetParent !== null)
+                 .map((b) => {
                const r = b.getBoundingClientRect();
                return { key: b.textContent, width: r.width, height: r.height, bottom: r.bottom, right: r.right };
              }) };
@@ -409,13 +371,13 @@ test('on a phone, taps and the key bar take a student to a course page, through 
     assert.ok(b.bar.top >= b.view.bottom, 'the bar is under the screen');
 
     // A tap on the screen is ENTER: the description gives way to the menu.
-    await tapKey(page, '#view');
+    await tapKey(page, '#course');
     await assertScreenIs(page, headless('<enter>').image, 'the main menu after a tap');
     await tapKeys(page, ['1', '3', '2', '5', 'Enter']);
     await assertScreenIs(page, headless('<enter>1325<enter>').image, 'page 25');
     // Out of the pages, and by number to the drill of page 31.
     await tapKeys(page, ['0', '3', '3', '1']);
-    await tapKey(page, '#view');
+    await tapKey(page, '#course');
     let keys = '<enter>1325<enter>0331<enter>';
     await assertScreenIs(page, headless(keys).image, 'the drill of page 31');
     // Its first question is a = c·sin 24° with c = 80: 32.54.
@@ -428,8 +390,13 @@ test('on a phone, taps and the key bar take a student to a course page, through 
     const said = await page.evaluate((n) => trigPage.readings.slice(n), readingsBefore);
     assert.ok(said.some((t) => /32\.54.* נכון\n/.test(t) && t.includes('ציון:100')),
               `the live region never said the verdict:\n${said.join('\n--\n')}`);
+    // It was said at once, by the assertive region only.
+    const regions = await page.evaluate(() => ({ verdicts: trigPage.verdicts,
+                                                  live: document.getElementById('verdict').getAttribute('aria-live') }));
+    assert.equal(regions.live, 'assertive');
+    assert.ok(regions.verdicts.some((v) => /32\.54.* נכון$/.test(v)), JSON.stringify(regions.verdicts));
     // ENTER leaves the drill; 0 the pages, 9 the section, ESC the course.
-    await tapKey(page, '#view');
+    await tapKey(page, '#course');
     await tapKeys(page, ['0', '9', 'Escape']);
     keys += '<enter>09<esc>';
     const end = headless(keys);
@@ -447,7 +414,7 @@ test('on a phone, the phone keyboard types a Hebrew letter and the page neither 
   const context = await phoneContext();
   try {
     const { page, problems } = await openCourse(context, baseUrl);
-    await tapKey(page, '#view');
+    await tapKey(page, '#course');
     await tapKeys(page, ['1', '3']);
     // The keyboard button focuses the hidden field; the phone's keyboard
     // types into it as an input method does, with no key events.
@@ -503,7 +470,7 @@ test('on a phone held sideways, the bar stands beside the screen', async () => {
     assertLaidOut(b, 'landscape');
     assert.ok(b.bar.left >= b.view.right, 'the bar is beside the screen');
     assert.ok(b.view.height >= 0.9 * b.height, `the screen is ${b.view.height} of ${b.height} tall`);
-    await tapKey(page, '#view');
+    await tapKey(page, '#course');
     await tapKeys(page, ['2']);
     await assertScreenIs(page, headless('<enter>2').image, 'the menu of Section II');
     await assertNoScrolling(page, 'landscape');
@@ -582,11 +549,27 @@ test('after one visit the course opens with the network cut off, and a new build
     assert.equal(manifest.lang, 'he');
     assert.match(manifest.name, /טריגונומטריה/);
     assert.match(manifest.name, /Trigonometry/);
-    assert.deepEqual(manifest.icons.map((i) => i.sizes), ['192x192', '512x512']);
-    for (const icon of manifest.icons) {
-      const png = readPng(path.join(copy, icon.src));
-      assert.equal(`${png.width}x${png.height}`, icon.sizes, `${icon.src}`);
+    assert.deepEqual(manifest.icons.map((i) => `${i.sizes} ${i.purpose}`),
+                     ['192x192 any', '512x512 any', '512x512 maskable']);
+    assert.deepEqual(manifest.categories, ['education']);
+    assert.ok(manifest.screenshots.length >= 2 && manifest.screenshots.some((s) => s.form_factor === 'wide'));
+    for (const image of [...manifest.icons, ...manifest.screenshots]) {
+      const png = readPng(path.join(copy, image.src));
+      assert.equal(`${png.width}x${png.height}`, image.sizes, `${image.src}`);
     }
+    // The maskable icon keeps its picture inside the middle circle that
+    // every mask keeps: nothing but the background beyond 40% of the width
+    // from the centre.
+    const mask = readPng(path.join(copy, 'icon-maskable-512.png'));
+    const background = mask.rgba.readUInt32BE(0);
+    let outside = 0;
+    for (let y = 0; y < mask.height; ++y) {
+      for (let x = 0; x < mask.width; ++x) {
+        if (Math.hypot(x + 0.5 - mask.width / 2, y + 0.5 - mask.height / 2) <= 0.4 * mask.width) continue;
+        if (mask.rgba.readUInt32BE((y * mask.width + x) * 4) !== background) ++outside;
+      }
+    }
+    assert.equal(outside, 0, 'the maskable icon draws outside its safe circle');
     await waitForWorker(page);
 
     await context.setOffline(true);
@@ -595,10 +578,18 @@ test('after one visit the course opens with the network cut off, and a new build
     await page.waitForFunction(() => window.trigPage && trigPage.firstFrameAt !== null && trigPage.state === 'key',
                                null, { timeout: 30000, polling: 10 });
     await assertScreenIs(page, headless('').image, 'the course description, offline');
-    await tapKey(page, '#view');
+    await tapKey(page, '#course');
     await assertScreenIs(page, headless('<enter>').image, 'the main menu, offline');
     // Only the browser's own look for a new worker script, which Chromium's
     // offline emulation does not cover, may reach the server.
+    // The booklet opens offline too, every picture with it.
+    const booklet = await context.newPage();
+    await booklet.goto(new URL('booklet/index.html', url).href, { waitUntil: 'load' });
+    assert.ok(await booklet.locator('article.sheet').count() > 80, 'the booklet offline');
+    const unloaded = await booklet.evaluate(() => [...document.images].filter((i) => !i.complete || i.naturalWidth === 0)
+        .map((i) => i.src));
+    assert.deepEqual(unloaded, [], 'pictures of the booklet offline');
+    await booklet.close();
     assert.deepEqual(own.asked.slice(asked).filter((u) => u !== '/sw.js'), [],
                      'the offline reload reached the server');
     await context.setOffline(false);
@@ -619,6 +610,38 @@ test('after one visit the course opens with the network cut off, and a new build
     await context.close();
     own.close();
     fs.rmSync(copy, { recursive: true, force: true });
+  }
+});
+
+test('a first visit downloads each file once, and no more than 1.1 times the gzipped files', async () => {
+  const own = await serve(siteDir);
+  const url = `http://127.0.0.1:${own.address().port}/`;
+  const context = await phoneContext();
+  try {
+    const { page, problems } = await openCourse(context, url);
+    await waitForWorker(page);
+    const worker = fs.readFileSync(path.join(siteDir, 'sw.js'), 'utf8');
+    const kept = JSON.parse(/const kFiles = (\[.*\]);/.exec(worker)[1].replace(/'/g, '"'));
+    const used = [...kept.filter((f) => f !== './'), 'sw.js'];
+    assert.ok(!used.includes('trig-single.html'), 'the worker keeps the single file');
+    assert.ok(used.includes('booklet/index.html') && used.includes('booklet/section2-page84-print.png'));
+    const gzipped = used.reduce((n, f) => n + gzip(fs.readFileSync(path.join(siteDir, f))).length, 0);
+    // Every body went out once; what the page had, the worker revalidated.
+    const bodies = {};
+    for (const s of own.sent) {
+      if (s.status === 200) bodies[s.name] = (bodies[s.name] || 0) + 1;
+    }
+    const twice = Object.entries(bodies).filter(([, n]) => n > 1);
+    assert.deepEqual(twice, [], 'files downloaded more than once');
+    assert.ok(!('/trig-single.html' in bodies), 'the single file was downloaded');
+    const sent = own.bytesSent();
+    figures.firstVisit = { bytes: sent, usedGzipBytes: gzipped, ratio: +(sent / gzipped).toFixed(3),
+                           files: Object.keys(bodies).length, revalidated: own.sent.filter((s) => s.status === 304).length };
+    assert.ok(sent <= 1.1 * gzipped, `the first visit sent ${sent} bytes for ${gzipped} gzipped`);
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+    own.close();
   }
 });
 
@@ -664,6 +687,24 @@ async function liveRegionLines(page) {
   }
 }
 
+// The accessibility tree, and the DOM nodes of the course area and the
+// canvas by their backend ids.
+async function accessibilityTree(page) {
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+    const { root } = await cdp.send('DOM.getDocument');
+    const backendIdOf = {};
+    for (const id of ['course', 'view', 'reading', 'verdict']) {
+      const { nodeId } = await cdp.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#' + id });
+      backendIdOf[id] = (await cdp.send('DOM.describeNode', { nodeId })).node.backendNodeId;
+    }
+    return { nodes, backendIdOf };
+  } finally {
+    await cdp.detach();
+  }
+}
+
 // Until the live region holds `line`.
 async function waitForReading(page, line) {
   await page.waitForFunction(
@@ -675,21 +716,32 @@ test('a screen reader gets the main menu and the course pages in reading order',
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   try {
     const { page, problems } = await openCourse(context, baseUrl);
-    const image = await page.evaluate(() => {
-      const v = document.getElementById('view');
-      return { role: v.getAttribute('role'), label: v.getAttribute('aria-label') };
-    });
-    assert.equal(image.role, 'img');
-    assert.match(image.label, /מסך/);
-
     await typeKeys(page, ['x']);
     await waitForReading(page, 'הקש ESC ליציאה');
-    assert.deepEqual(await liveRegionLines(page), [
+    const menu = [
       'הקורס בנוי מ-2 חלקים נפרדים.',
       '1. טריגונומטריה חלק א` - הקש 1',
       '2. טריגונומטריה חלק ב` - הקש 2',
       'הקש ESC ליציאה',
-    ]);
+    ];
+    assert.deepEqual(await liveRegionLines(page), menu);
+
+    // The course is one application with a name that says how to use it;
+    // the picture says nothing of its own, so that every line of the screen
+    // is in the tree once, in the live region.
+    const tree = await accessibilityTree(page);
+    const apps = tree.nodes.filter((n) => n.role.value === 'application');
+    assert.equal(apps.length, 1, 'one application');
+    assert.equal(apps[0].backendDOMNodeId, tree.backendIdOf.course);
+    assert.match(apps[0].name.value, /Tab/);
+    assert.match(apps[0].name.value, /מקשים הולכים לקורס/);
+    assert.ok(!tree.nodes.some((n) => !n.ignored && n.backendDOMNodeId === tree.backendIdOf.view),
+              'the canvas is in the accessibility tree');
+    assert.ok(!(apps[0].description && apps[0].description.value), 'the course area has a description to read');
+    for (const line of menu) {
+      const said = tree.nodes.filter((n) => !n.ignored && n.role.value === 'StaticText' && n.name.value === line);
+      assert.equal(said.length, 1, `"${line}" is in the tree ${said.length} times`);
+    }
 
     for (const [section, pageNumber, keys] of [[1, 25, ['1', '3', '2', '5', 'Enter']],
                                                [2, 50, ['0', '9', '2', '3', '5', '0', 'Enter']]]) {
@@ -711,12 +763,216 @@ test('a screen reader gets the main menu and the course pages in reading order',
   }
 });
 
+// ---- From the keyboard alone --------------------------------------------------
+
+// Until the help line is that of screen `kind` (web/trig.js tells the
+// screen by its prompt once it has settled).
+async function waitForScreenKind(page, kind) {
+  await page.waitForFunction((k) => trigPage.screenKind === k, kind, { timeout: 10000, polling: 20 });
+}
+
+const focused = (page) => page.evaluate(() => document.activeElement && document.activeElement.id);
+
+test('from the keyboard alone: title, a page, a drill and its verdict, and out; the help follows', async () => {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  try {
+    const { page, problems } = await openCourse(context, baseUrl);
+    assert.equal(await focused(page), 'course', 'the course has the focus from the start');
+    // Every text each live region is given.
+    await page.evaluate(() => {
+      window.regionTexts = { reading: [], verdict: [] };
+      for (const id of ['reading', 'verdict']) {
+        new MutationObserver(() => {
+          for (const p of document.getElementById(id).children) window.regionTexts[id].push(p.textContent);
+        }).observe(document.getElementById(id), { childList: true, subtree: true, characterData: true });
+      }
+    });
+    const walk = [
+      // keys, the headless keys so far, the screen's kind, what its help line says
+      [['x'], 'x', 'menu', /ESC<\/kbd>: יציאה מהקורס/],
+      [['1'], 'x1', 'section', /דף לפי מספרו/],
+      [['3'], 'x13', 'number', /מספר הדף/],
+      [['2', '5', 'Enter'], 'x1325<enter>', 'page', /גם <kbd>ESC<\/kbd>\): הלאה/],
+      // ESC on a page turns it, as the help line says.
+      [['Escape'], 'x1325<enter><esc>', 'page', /הלאה/],
+      [['0', '3', '3', '1', 'Enter'], 'x1325<enter><esc>0331<enter>', 'drill', /התשובה ו-<kbd>ENTER/],
+      [['3', '2', '.', '5', '4', 'Enter'], 'x1325<enter><esc>0331<enter>32.54<enter>', 'drill-done', /תרגיל נוסף/],
+      [['Enter'], 'x1325<enter><esc>0331<enter>32.54<enter><enter>', 'page', /הלאה/],
+      [['0', '9'], 'x1325<enter><esc>0331<enter>32.54<enter><enter>09', 'menu', /חלק א׳/],
+    ];
+    for (const [keys, script, kind, help] of walk) {
+      await typeKeys(page, keys);
+      await assertScreenIs(page, headless(script).image, script);
+      await waitForScreenKind(page, kind);
+      assert.match(await page.innerHTML('#help-he'), help, `the help line of ${script}`);
+      // The key list marks this screen's keys.
+      const marked = await page.evaluate(() => [...document.querySelectorAll('#keys dt.now')].map((d) => d.dataset.screen));
+      assert.ok(marked.length > 0 && marked.every((m) => m === kind), `${script}: ${marked}`);
+    }
+    // The verdict was said by the assertive region, and only by it.
+    const said = await page.evaluate(() => window.regionTexts);
+    assert.ok(said.verdict.some((t) => /נכון$/.test(t)), said.verdict.join(' | '));
+    const twice = said.reading.filter((t) => /נכון$|ציון/.test(t));
+    assert.deepEqual(twice, [], 'the verdict was read by the polite region too');
+    const tree = await accessibilityTree(page);
+    const live = (id) => {
+      const n = tree.nodes.find((x) => x.backendDOMNodeId === tree.backendIdOf[id]);
+      return ((n.properties || []).find((p) => p.name === 'live') || { value: {} }).value.value;
+    };
+    assert.equal(live('verdict'), 'assertive');
+    assert.equal(live('reading'), 'polite');
+    await typeKeys(page, ['Escape']);
+    assert.equal(await page.evaluate(() => trigPage.status), 0);
+    // The notice's button has the focus; ENTER starts again.
+    assert.equal(await focused(page), 'again');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.trigPage && trigPage.firstFrameAt !== null && trigPage.state === 'key',
+                               null, { timeout: 30000, polling: 10 });
+    assert.equal(await focused(page), 'course', 'the course has the focus after starting again');
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('from the keyboard alone: Tab reaches every control in order, ENTER and Space work them', async () => {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, acceptDownloads: true });
+  try {
+    const { page, problems } = await openCourse(context, baseUrl);
+    await typeKeys(page, ['x']);
+    const order = [];
+    for (let i = 0; i < 5; ++i) {
+      await page.keyboard.press('Tab');
+      order.push(await focused(page));
+    }
+    assert.deepEqual(order, ['keyboard', 'bar-toggle', 'help-open', 'save-picture', 'booklet']);
+    for (let i = 0; i < 5; ++i) await page.keyboard.press('Shift+Tab');
+    assert.equal(await focused(page), 'course', 'Shift+Tab goes back to the course');
+
+    // Away from the course, its keys are the page's: a digit does nothing.
+    await page.keyboard.press('Tab');
+    const taken = await page.evaluate(() => trigPage.keysTaken);
+    await page.keyboard.press('1');
+    assert.equal(await page.evaluate(() => trigPage.keysTaken), taken, 'a key reached the course from a button');
+
+    // The key bar: ENTER shows it, Tab reaches its keys, Space presses one.
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(page), 'bar-toggle');
+    await page.keyboard.press('Enter');
+    assert.ok(await page.isVisible('#bar'));
+    assert.equal(await page.getAttribute('#bar-toggle', 'aria-pressed'), 'true');
+    for (let i = 0; i < 4; ++i) await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.key), '1', 'Tab reaches the bar');
+    assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), null);
+    await typeKey(page, () => page.keyboard.press('Space'));
+    await assertScreenIs(page, headless('x1').image, 'Space on the bar\'s 1');
+    // Every key of the bar is a button with a Hebrew name, or a digit.
+    const names = [...(await page.locator('#bar').ariaSnapshot()).matchAll(/button "([^"]*)"/g)].map((m) => m[1]);
+    assert.equal(names.length, 17, names.join(', '));
+    const unnamed = names.filter((n) => !/^\d$/.test(n) && !/[\u05d0-\u05ea]/.test(n));
+    assert.deepEqual(unnamed, [], 'keys of the bar without a Hebrew name');
+
+    // The key list: Space opens it, ESC closes it, the focus comes back;
+    // ENTER opens it, its button closes it.
+    for (let i = 0; i < 3; ++i) await page.keyboard.press('Shift+Tab');
+    assert.equal(await focused(page), 'help-open');
+    await page.keyboard.press('Space');
+    assert.ok(await page.evaluate(() => document.getElementById('keys').open), 'Space opens the key list');
+    await page.keyboard.press('Escape');
+    assert.ok(!(await page.evaluate(() => document.getElementById('keys').open)), 'ESC closes the key list');
+    assert.equal(await focused(page), 'help-open', 'the focus went back to the button');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(page), 'keys-close');
+    await page.keyboard.press('Enter');
+    assert.ok(!(await page.evaluate(() => document.getElementById('keys').open)));
+    assert.equal(await focused(page), 'help-open');
+
+    // The picture: ENTER downloads it.
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(page), 'save-picture');
+    const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Enter')]);
+    assert.match(download.suggestedFilename(), /^trig-.*\.png$/);
+    // The booklet: ENTER opens it.
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(page), 'booklet');
+    const [booklet] = await Promise.all([context.waitForEvent('page'), page.keyboard.press('Enter')]);
+    await booklet.waitForLoadState();
+    assert.match(booklet.url(), /booklet\/index\.html$/);
+    await booklet.close();
+
+    // The phone's keyboard: ENTER opens its field, which types into the course.
+    for (let i = 0; i < 4; ++i) await page.keyboard.press('Shift+Tab');
+    assert.equal(await focused(page), 'keyboard');
+    await page.keyboard.press('Enter');
+    assert.equal(await focused(page), 'typing');
+    await typeKeys(page, ['9']);
+    await assertScreenIs(page, headless('x19').image, 'typed into the phone keyboard\'s field');
+    // A click on the help line, beside the screen, gives the course its keys back.
+    await page.locator('#keyboard').focus();
+    await page.click('#help-en');
+    assert.equal(await focused(page), 'course');
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('on a phone, an 80-column text screen is shown as its text, and one tap shows the picture', async () => {
+  const context = await phoneContext();
+  try {
+    const { page, problems } = await openCourse(context, baseUrl);
+    const view = async () => page.evaluate(() => {
+      const t = document.getElementById('textview');
+      const st = getComputedStyle(t);
+      return { text: document.body.classList.contains('as-text'), shown: t.offsetParent !== null,
+               canvas: getComputedStyle(document.getElementById('view')).visibility,
+               lines: [...t.querySelectorAll('p')].map((p) => p.textContent),
+               fontPx: parseFloat(st.fontSize), dir: st.direction, toggle: document.getElementById('view-toggle').offsetParent !== null };
+    });
+    // The course description: 80 columns.
+    let v = await view();
+    assert.ok(v.text && v.shown && v.canvas === 'hidden', JSON.stringify(v));
+    assert.equal(v.lines[0], 'טריגונומטריה');
+    assert.ok(v.lines.includes('להמשך הקש ENTER'));
+    assert.ok(v.fontPx >= 16, `${v.fontPx}px`);
+    assert.equal(v.dir, 'rtl');
+    assert.ok(v.toggle, 'the button is shown');
+    // One tap: the picture; another: the text again.
+    await page.locator('#view-toggle').tap();
+    v = await view();
+    assert.ok(!v.text && !v.shown && v.canvas === 'visible', JSON.stringify(v));
+    await page.locator('#view-toggle').tap();
+    assert.ok((await view()).text);
+    // From a keyboard too: ENTER on the button.
+    await page.focus('#view-toggle');
+    await page.keyboard.press('Enter');
+    assert.ok(!(await view()).text, 'ENTER on the button shows the picture');
+    assert.equal(await page.getAttribute('#view-toggle', 'aria-pressed'), 'false');
+    await page.keyboard.press('Enter');
+    assert.ok((await view()).text);
+    // A tap on the text is ENTER: the main menu, also as text.
+    await tapKey(page, '#course');
+    await assertScreenIs(page, headless('<enter>').image, 'the main menu');
+    await page.waitForFunction(() => [...document.querySelectorAll('#textview p')]
+        .some((p) => p.textContent === 'הקש ESC ליציאה'), null, { timeout: 5000 });
+    // A graphics page is its picture, and the button goes.
+    await tapKeys(page, ['1', '1']);
+    v = await view();
+    assert.ok(!v.text && v.canvas === 'visible' && !v.toggle, JSON.stringify(v));
+    await assertNoScrolling(page, 'with the text view');
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
 // ---- Size ---------------------------------------------------------------------
 
 test('what the site weighs', () => {
   const zlib = require('node:zlib');
   const served = ['index.html', 'trig.js', 'trig.wasm', 'trig.data', 'manifest.webmanifest', 'icon-192.png',
-                  'icon-512.png', 'sw.js'];
+                  'icon-512.png', 'icon-maskable-512.png', 'sw.js'];
   const gz = (f) => zlib.gzipSync(fs.readFileSync(path.join(siteDir, f)), { level: 9 }).length;
   figures.siteGzipBytes = served.reduce((sum, f) => sum + gz(f), 0);
   figures.singleFileGzipBytes = gz('trig-single.html');
@@ -734,6 +990,35 @@ function pdfPages(file) {
     if (m) return Number(m[1]);
   }
   return (fs.readFileSync(file, 'latin1').match(/\/Type\s*\/Page\b(?!s)/g) || []).length;
+}
+
+// The mean darkness (0 white to 1 black) of the printed pages of a PDF, as
+// the toner they take: every page rasterised in grey by pdftoppm
+// (poppler-utils) at 30 dots an inch.
+function tonerOf(pdf) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'trig-toner-'));
+  try {
+    const run = spawnSync('pdftoppm', ['-gray', '-r', '30', pdf, path.join(dir, 'p')], { encoding: 'utf8' });
+    assert.equal(run.status, 0, `pdftoppm: ${run.error || run.stderr}`);
+    let dark = 0;
+    let pixels = 0;
+    const pages = [];
+    for (const name of fs.readdirSync(dir).sort()) {
+      const data = fs.readFileSync(path.join(dir, name));
+      // P5 WIDTH HEIGHT MAXVAL, then one byte a pixel.
+      const m = /^P5\s+(\d+)\s+(\d+)\s+(\d+)\s/.exec(data.subarray(0, 64).toString('latin1'));
+      assert.ok(m, `${name} is no PGM`);
+      const body = data.subarray(m[0].length);
+      let pageDark = 0;
+      for (const v of body) pageDark += 255 - v;
+      pages.push(pageDark / 255 / body.length);
+      dark += pageDark / 255;
+      pixels += body.length;
+    }
+    return { mean: dark / pixels, darkest: Math.max(...pages), pages: pages.length };
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 }
 
 test('the booklet beside the course, read and printed one course page a sheet', async () => {
@@ -768,12 +1053,36 @@ test('the booklet beside the course, read and printed one course page a sheet', 
     assert.match(tree, /img "[^"]+"/);
     assert.match(tree, /paragraph: .*משולש/);
 
-    // Printed: the cover with the table of contents, then one sheet for
-    // every course page and chapter card.
+    // Printed: the cover with the table of contents, one sheet for every
+    // course page and chapter card, and each section's answer key.
+    const keys = await page.locator('div.key').count();
+    assert.equal(keys, 2, 'an answer key for each section');
     const pdf = path.join(dir, 'booklet.pdf');
     await page.pdf({ path: pdf, preferCSSPageSize: true, printBackground: true });
-    assert.equal(pdfPages(pdf), sheets + 1, 'sheets printed');
-    figures.bookletSheets = sheets + 1;
+    const printed = pdfPages(pdf);
+    assert.ok(printed >= sheets + 1 + keys && printed <= sheets + 1 + 4 * keys, `${printed} sheets printed`);
+    figures.bookletSheets = printed;
+    // In ink-light colours: the print pictures, not the screen's.
+    const toner = tonerOf(pdf);
+    figures.bookletToner = { mean: +(100 * toner.mean).toFixed(2), darkestPage: +(100 * toner.darkest).toFixed(2) };
+    assert.equal(toner.pages, printed);
+    assert.ok(toner.mean <= 0.08, `the booklet's pages are ${(100 * toner.mean).toFixed(1)}% dark on average`);
+
+    // Two course pages to a sheet, exported afresh.
+    const two = path.join(dir, 'two');
+    const run = spawnSync(trigExe, ['--export', two, '--per-sheet', '2'], { cwd: buildDir, encoding: 'utf8' });
+    assert.equal(run.status, 0, run.stderr);
+    const twoPage = await context.newPage();
+    await twoPage.goto('file://' + path.join(two, 'index.html'), { waitUntil: 'load' });
+    const twoPdf = path.join(dir, 'two.pdf');
+    await twoPage.pdf({ path: twoPdf, preferCSSPageSize: true, printBackground: true });
+    const twoSheets = pdfPages(twoPdf);
+    figures.bookletSheetsTwoPerSheet = twoSheets;
+    assert.ok(twoSheets <= Math.ceil(sheets / 2) + 2 + 4 * keys && twoSheets < printed * 0.62,
+              `${twoSheets} sheets for ${sheets} pages, two to a sheet`);
+    const twoToner = tonerOf(twoPdf);
+    figures.bookletTonerTwoPerSheet = +(100 * twoToner.mean).toFixed(2);
+    assert.ok(twoToner.mean <= 0.08, `two to a sheet: ${(100 * twoToner.mean).toFixed(1)}% dark`);
     assert.deepEqual(problems, []);
   } finally {
     await context.close();
