@@ -706,7 +706,7 @@ class StartedExport:
                                   stdout=subprocess.DEVNULL, cwd=os.path.dirname(TRIG))
         os.close(slave)
         self.out = b""
-        while b" of 93 pages" not in self.out:
+        while b" of 93 screens" not in self.out:
             chunk = os.read(self.master, 4096)
             assert chunk, self.out
             self.out += chunk

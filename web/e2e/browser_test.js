@@ -652,7 +652,7 @@ test('a first visit downloads each file once, and no more than 1.1 times the gzi
 // blanks as one. Lines written `ltr` with Hebrew in them only place their
 // pieces and are left out.
 function sourceReading(section, pageNumber) {
-  const file = path.join(__dirname, '../../course', `section${section}`,
+  const file = path.join(__dirname, '../../course/original', `section${section}`,
                          `page${String(pageNumber).padStart(2, '0')}.txt`);
   const lines = [];
   for (const raw of fs.readFileSync(file, 'utf8').split('\n')) {
