@@ -105,7 +105,7 @@ void AskAnswer(StudyState& state) {
   state.typedAnswer = EditBuffer;
 }
 
-void CheckAnswer(StudyState& state, AnswerRule rule) {
+void CheckAnswer(StudyState& state, AnswerRule rule, std::span<const std::string> alternatives) {
   const CourseData& course = Course();
   WritePlaced("drill.score-label");
   // The counts are 16 bits, as they always were; they stop at the largest
@@ -114,7 +114,9 @@ void CheckAnswer(StudyState& state, AnswerRule rule) {
   const bool counted = state.attemptCount < std::numeric_limits<int16_t>::max();
   if (counted) ++state.attemptCount;
   const PlacedText& answer = course.Text("drill.answer");
-  if (AnswerIsRight(state.typedAnswer, state.expectedAnswer, rule)) {
+  bool right = AnswerIsRight(state.typedAnswer, state.expectedAnswer, rule);
+  for (const std::string& other : alternatives) right = right || AnswerIsRight(state.typedAnswer, other, rule);
+  if (right) {
     if (counted) ++state.correctCount;
     VerdictBox("drill.right");
     GotoCell(answer.column, answer.row);
@@ -143,12 +145,12 @@ void CheckAnswer(StudyState& state, AnswerRule rule) {
   WriteNumber(state.scorePercent);
 }
 
-void DrillStep(StudyState& state, AnswerRule rule) {
+void DrillStep(StudyState& state, AnswerRule rule, std::span<const std::string> alternatives) {
   const PlacedText& field = Course().Text("drill.field");
   state.fieldCol = field.column;
   state.fieldRow = field.row;
   AskAnswer(state);
-  CheckAnswer(state, rule);
+  CheckAnswer(state, rule, alternatives);
 }
 
 }  // namespace trig

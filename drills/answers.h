@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "drills/drill.h"
@@ -47,8 +49,10 @@ bool AnswerIsRight(std::string_view typed, std::string_view expected, AnswerRule
 
 // Judges typedAnswer against expectedAnswer by the page's rule, counts it,
 // and writes the verdict box, the right answer when wrong, and the score.
-void CheckAnswer(StudyState& state, AnswerRule rule);
+// An answer that matches one of `alternatives` (other forms the page has
+// taught, such as "-cos30" for "-30") by the same rule is right too.
+void CheckAnswer(StudyState& state, AnswerRule rule, std::span<const std::string> alternatives = {});
 // The answer field at the course's cell for it, then AskAnswer and CheckAnswer.
-void DrillStep(StudyState& state, AnswerRule rule);
+void DrillStep(StudyState& state, AnswerRule rule, std::span<const std::string> alternatives = {});
 
 }  // namespace trig

@@ -29,7 +29,7 @@ void AskOneQuestion(StudyState& state, const DrillData& data) {
   WriteText(q.line);
   if (!q.second.text.empty()) WritePlaced(q.second);
   state.expectedAnswer = q.answer;
-  DrillStep(state, RuleOf(data));
+  DrillStep(state, RuleOf(data), q.alternatives);
   Pause(kVerdictPauseMs);  // keys typed meanwhile stay queued for the prompt
   state.fieldCol = kFirstDrillRow;
   ClearRows(state);

@@ -59,7 +59,7 @@ class Writer {
     U16(static_cast<unsigned>(steps.size()));
     for (const DrawStep& s : steps) {
       U8(static_cast<unsigned>(s.kind));
-      for (int16_t v : {s.a, s.b, s.c, s.d, s.e}) I16(v);
+      for (int16_t v : {s.a, s.b, s.c, s.d, s.e, s.f}) I16(v);
       Text(s.text);
     }
   }
@@ -121,12 +121,12 @@ class Reader {
     return n;
   }
   std::vector<DrawStep> Steps() {
-    std::vector<DrawStep> steps(Count(13));
+    std::vector<DrawStep> steps(Count(15));
     for (DrawStep& s : steps) {
       const unsigned kind = U8();
-      if (kind > static_cast<unsigned>(DrawStep::Kind::kFigure)) failed_ = true;
+      if (kind > static_cast<unsigned>(DrawStep::Kind::kRoundArc)) failed_ = true;
       s.kind = static_cast<DrawStep::Kind>(kind);
-      for (int16_t* v : {&s.a, &s.b, &s.c, &s.d, &s.e}) *v = I16();
+      for (int16_t* v : {&s.a, &s.b, &s.c, &s.d, &s.e, &s.f}) *v = I16();
       s.text = Text();
     }
     return steps;
@@ -184,6 +184,13 @@ std::string CheckSteps(const Name& what, const std::vector<DrawStep>& steps, siz
         break;
       case DrawStep::Kind::kArc:
         ok = pixel(s.a, s.b) && s.d >= 0 && s.d < kScreenWidth;
+        break;
+      case DrawStep::Kind::kRoundCircle:
+        ok = pixel(s.a, s.b) && s.c > 0 && pixel(s.a - s.c, s.b) && pixel(s.a + s.c, s.b) && s.d >= 0 &&
+             s.d <= 3;
+        break;
+      case DrawStep::Kind::kRoundArc:
+        ok = pixel(s.a, s.b) && s.c > 0 && s.c < kScreenWidth && s.f >= 0 && s.f <= 3;
         break;
       case DrawStep::Kind::kLabel:
         if (std::string e = CheckPlaced(where, s.a, s.b, s.text); !e.empty()) return e;
@@ -251,6 +258,10 @@ std::string EncodeCourse(const CourseData& course) {
   w.U32(course.txtDatCrc);
   w.U32(static_cast<uint32_t>(course.recordCount));
   w.U8(course.rightToLeft ? 1 : 0);
+  const CourseSettings& set = course.settings;
+  w.U8((set.drawsDeck ? 1u : 0u) | (set.pauseKeysEnd ? 2u : 0u) | (set.verdictWaits ? 4u : 0u) |
+       (set.headerChapter ? 8u : 0u));
+  w.U8(set.resumeKey);
   w.U16(static_cast<unsigned>(course.chapters.size()));
   for (const ChapterData& c : course.chapters) {
     w.I16(c.number);
@@ -299,6 +310,8 @@ std::string EncodeCourse(const CourseData& course) {
       for (const DrillQuestionData& q : d.questions) {
         w.Text(q.line);
         w.Text(q.answer);
+        w.U16(static_cast<unsigned>(q.alternatives.size()));
+        for (const std::string& a : q.alternatives) w.Text(a);
         w.Placed(q.second);
       }
     }
@@ -349,6 +362,12 @@ std::optional<CourseData> DecodeCourse(std::string_view bytes, std::string& erro
   course.txtDatCrc = r.U32();
   course.recordCount = static_cast<int32_t>(r.U32());
   course.rightToLeft = r.U8() != 0;
+  const unsigned flags = r.U8();
+  course.settings.drawsDeck = (flags & 1u) != 0;
+  course.settings.pauseKeysEnd = (flags & 2u) != 0;
+  course.settings.verdictWaits = (flags & 4u) != 0;
+  course.settings.headerChapter = (flags & 8u) != 0;
+  course.settings.resumeKey = static_cast<uint8_t>(r.U8());
   course.chapters.resize(r.Count(6));
   for (ChapterData& c : course.chapters) {
     c.number = r.I16();
@@ -398,10 +417,12 @@ std::optional<CourseData> DecodeCourse(std::string_view bytes, std::string& erro
                          &d.decimalSlack, &d.wholeSlack})
         *v = r.I16();
       d.textOnly = r.U8() != 0;
-      d.questions.resize(r.Count(10));
+      d.questions.resize(r.Count(12));
       for (DrillQuestionData& q : d.questions) {
         q.line = r.Text();
         q.answer = r.Text();
+        q.alternatives.resize(r.Count(2));
+        for (std::string& a : q.alternatives) a = r.Text();
         q.second = r.Placed();
       }
     }

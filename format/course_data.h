@@ -34,11 +34,12 @@ struct PlacedText {
 
 // One step of a figure or a page drawing.
 struct DrawStep {
-  enum class Kind : uint8_t { kLine, kCircle, kArc, kLabel, kTextColour, kFigure };
+  enum class Kind : uint8_t { kLine, kCircle, kArc, kLabel, kTextColour, kFigure, kRoundCircle, kRoundArc };
   Kind kind = Kind::kLine;
   // Line: x1 y1 x2 y2 colour; circle: x y r colour; arc: x y angle r
-  // colour; label: column row; text colour: colour; figure: its index.
-  int16_t a = 0, b = 0, c = 0, d = 0, e = 0;
+  // colour; label: column row; text colour: colour; figure: its index;
+  // round circle: cx cy r colour; round arc: cx cy r from to, colour in f.
+  int16_t a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
   std::string text;  // a label's text
 };
 
@@ -50,7 +51,10 @@ struct FigureData {
 struct DrillQuestionData {
   std::string line;    // at the drill's question cell
   std::string answer;  // what the student must type, ASCII
-  PlacedText second;   // a second line at a cell of its own, or empty text
+  // Other forms that are right too ("-cos30" beside "-30"), judged by the
+  // page's rule as the answer is; the answer is the one shown.
+  std::vector<std::string> alternatives;
+  PlacedText second;  // a second line at a cell of its own, or empty text
 };
 
 struct DrillData {
@@ -104,8 +108,26 @@ struct ChapterData {
   std::vector<PlacedText> card;  // the title card's lines
 };
 
+// How a course behaves where editions may differ. The defaults are the
+// original edition's.
+struct CourseSettings {
+  // Questions as a shuffled deck, every one once before any again and
+  // none twice in a row; else the program-wide sequence of the original.
+  bool drawsDeck = false;
+  // A key during a title card or the title sequence ends the pause and is
+  // not kept; else it waits for the next read.
+  bool pauseKeysEnd = false;
+  // The verdict stays until a key; else a pause.
+  bool verdictWaits = false;
+  // Every page names its chapter in the header, however it was reached.
+  bool headerChapter = false;
+  // The section menu key that goes back to where the student stopped, or 0.
+  uint8_t resumeKey = 0;
+};
+
 struct CourseData {
   bool rightToLeft = true;
+  CourseSettings settings;
   uint32_t txtDatSize = 0;  // the txt.dat this was compiled with
   uint32_t txtDatCrc = 0;
   int32_t recordCount = 0;

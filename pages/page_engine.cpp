@@ -99,6 +99,12 @@ void DrawSteps(const std::vector<DrawStep>& steps) {
       case DrawStep::Kind::kArc:
         DrawArc(s.a, s.b, s.c, s.d, s.e);
         break;
+      case DrawStep::Kind::kRoundCircle:
+        DrawRoundCircle(s.a, s.b, s.c, s.d);
+        break;
+      case DrawStep::Kind::kRoundArc:
+        DrawRoundArc(s.a, s.b, s.c, s.d, s.e, s.f);
+        break;
       case DrawStep::Kind::kLabel:
         GotoCell(s.a, s.b);
         WriteText(s.text);

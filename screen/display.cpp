@@ -460,6 +460,39 @@ std::vector<Point> ArcPoints(int x, int y, int a, int r) {
 
 void DrawArc(int x, int y, int a, int r, int colour) { PlotInWindow(ArcPoints(x, y, a, r), colour); }
 
+namespace {
+
+// The points of an arc that is round on the 4:3 screen: a pixel is 6/5 as
+// tall as it is wide there, so the arc is an ellipse of r pixels across and
+// 5r/6 up and down, and an angle of the screen is an angle of the points'
+// true positions. From `from` to `to` degrees, counter-clockwise from the
+// +x direction; consecutive points touch, so the arc has no gaps.
+std::vector<Point> RoundArcPoints(int cx, int cy, int r, int from, int to) {
+  std::vector<Point> pts;
+  if (r <= 0) return pts;
+  while (to < from) to += 360;
+  if (to - from > 360) to = from + 360;
+  const double kPi = 3.14159265358979323846;
+  const int steps = std::max(8, 8 * r * (to - from) / 360 + 8);
+  for (int k = 0; k <= steps; ++k) {
+    const double t = (from + (to - from) * static_cast<double>(k) / steps) * kPi / 180.0;
+    const Point p{cx + static_cast<int>(std::lround(r * std::cos(t))),
+                  cy - static_cast<int>(std::lround(r * 5.0 / 6.0 * std::sin(t)))};
+    if (pts.empty() || !(pts.back() == p)) {
+      if (std::find(pts.begin(), pts.end(), p) == pts.end()) pts.push_back(p);
+    }
+  }
+  return pts;
+}
+
+}  // namespace
+
+void DrawRoundArc(int cx, int cy, int r, int from, int to, int colour) {
+  PlotInWindow(RoundArcPoints(cx, cy, r, from, to), colour);
+}
+
+void DrawRoundCircle(int cx, int cy, int r, int colour) { DrawRoundArc(cx, cy, r, 0, 360, colour); }
+
 void GotoCell(int column, int row) {
   if (column <= 0 || row <= 0 || column > kTextCols || row > kRows) return;
   g_screen.cursorCol = column;

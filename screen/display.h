@@ -119,6 +119,12 @@ void FillWindow(int colour);
 void DrawLine(int x1, int y1, int x2, int y2, int colour);
 void DrawCircle(int x, int y, int r, int colour);
 void DrawArc(int x, int y, int a, int r, int colour);
+// A circle and an arc that are round on the 4:3 screen, where a pixel is
+// taller than it is wide: r pixels across from the centre (cx, cy), 5r/6 up
+// and down; the arc from `from` to `to` degrees as the screen shows them,
+// counter-clockwise from the +x direction.
+void DrawRoundCircle(int cx, int cy, int r, int colour);
+void DrawRoundArc(int cx, int cy, int r, int from, int to, int colour);
 void GotoCell(int column, int row);
 void SetTextColour(int n);
 void SetTextBackground(int n);

@@ -50,10 +50,10 @@ CourseData SmallCourse() {
   c.txtDatSize = 4 * 43;
   c.txtDatCrc = 0x12345678;
   c.chapters.push_back({1, "Angles", {{8, 12, "Chapter 1"}}});
-  FigureData ray{"Ray", {{DrawStep::Kind::kLine, 10, 10, 100, 10, 3, ""}}};
+  FigureData ray{"Ray", {{DrawStep::Kind::kLine, 10, 10, 100, 10, 3, 0, ""}}};
   FigureData twoRays{
       "TwoRays",
-      {{DrawStep::Kind::kFigure, 0, 0, 0, 0, 0, ""}, {DrawStep::Kind::kLabel, 4, 5, 0, 0, 0, "A"}}};
+      {{DrawStep::Kind::kFigure, 0, 0, 0, 0, 0, 0, ""}, {DrawStep::Kind::kLabel, 4, 5, 0, 0, 0, 0, "A"}}};
   c.figures = {ray, twoRays};
   SectionData s;
   s.number = 1;
@@ -65,12 +65,13 @@ CourseData SmallCourse() {
   text.card = 1;
   text.firstRecord = 1;
   text.lastRecord = 3;
-  text.drawing = {{DrawStep::Kind::kFigure, 1, 0, 0, 0, 0, ""}};
+  text.drawing = {{DrawStep::Kind::kFigure, 1, 0, 0, 0, 0, 0, ""}};
   PageData drill;
   drill.page = 2;
   drill.kind = PageData::Kind::kDrill;
   drill.drill.figure = 0;
-  drill.drill.questions = {{"Complement of 30?", "60", {}}, {"Of 45?", "45", {5, 18, "in degrees"}}};
+  drill.drill.questions = {{"Complement of 30?", "60", {}, {}},
+                           {"Of 45?", "45", {"45°"}, {5, 18, "in degrees"}}};
   s.pages = {text, drill};
   c.sections.push_back(s);
   c.texts["page.nav"] = {{2, 23, "ENTER on"}};

@@ -4,6 +4,7 @@
 // with their text, drawings and drill banks, into txt.dat and course.dat.
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -202,7 +203,7 @@ class Compiler {
         Error(file, s.line, "write " + std::string(form));
         return false;
       }
-      int16_t* fields[] = {&step.a, &step.b, &step.c, &step.d, &step.e};
+      int16_t* fields[] = {&step.a, &step.b, &step.c, &step.d, &step.e, &step.f};
       for (size_t k = 0; k < n; ++k) {
         const std::optional<int> v = Number(s.words[k + 1]);
         if (!v) {
@@ -247,6 +248,32 @@ class Compiler {
         Error(file, s.line, "radius " + std::to_string(step.d) + " is off the screen");
         return std::nullopt;
       }
+    } else if (op == "round-circle") {
+      step.kind = DrawStep::Kind::kRoundCircle;
+      if (!numbers(4, "round-circle CX CY RADIUS COLOUR") || !point(step.a, step.b) || !colour(step.d))
+        return std::nullopt;
+      if (step.c <= 0 || !point(step.a - step.c, step.b) || !point(step.a + step.c, step.b) ||
+          !point(step.a, step.b - step.c * 5 / 6) || !point(step.a, step.b + step.c * 5 / 6))
+        return std::nullopt;
+    } else if (op == "round-arc") {
+      step.kind = DrawStep::Kind::kRoundArc;
+      if (!numbers(6, "round-arc CX CY RADIUS FROM TO COLOUR") || !point(step.a, step.b) || !colour(step.f))
+        return std::nullopt;
+      if (step.c <= 0 || !point(step.a - step.c, step.b) || !point(step.a + step.c, step.b))
+        return std::nullopt;
+    } else if (op == "ray") {
+      // A line of LENGTH pixels across at ANGLE degrees as the 4:3 screen
+      // shows it (counter-clockwise from the +x direction): a pixel is 6/5
+      // as tall as it is wide there, so it rises 5/6 of what it would in
+      // square pixels. Written as the line from X Y to its end.
+      if (!numbers(5, "ray X Y LENGTH ANGLE COLOUR") || !point(step.a, step.b)) return std::nullopt;
+      const double t = step.d * 3.14159265358979323846 / 180.0;
+      const int x2 = step.a + static_cast<int>(std::lround(step.c * std::cos(t)));
+      const int y2 = step.b - static_cast<int>(std::lround(step.c * 5.0 / 6.0 * std::sin(t)));
+      step.kind = DrawStep::Kind::kLine;
+      step.c = static_cast<int16_t>(std::clamp(x2, -32768, 32767));
+      step.d = static_cast<int16_t>(std::clamp(y2, -32768, 32767));
+      if (!point(step.c, step.d) || !colour(step.e)) return std::nullopt;
     } else if (op == "colour") {
       step.kind = DrawStep::Kind::kTextColour;
       if (!numbers(1, "colour N")) return std::nullopt;
@@ -288,7 +315,8 @@ class Compiler {
       step.a = static_cast<int16_t>(it->second);
     } else {
       Error(file, s.line,
-            "unknown drawing step " + Quote(op) + " (line, circle, arc, label, colour or figure)");
+            "unknown drawing step " + Quote(op) +
+                " (line, ray, circle, arc, round-circle, round-arc, label, colour or figure)");
       return std::nullopt;
     }
     return step;
@@ -322,50 +350,62 @@ class Compiler {
     }
   }
 
-  void ReadFigures(const fs::path& path) {
-    const std::string file = path.string();
-    std::string contents;
-    std::string error;
-    if (!fs::exists(path)) return;  // a course may draw without shared figures
-    if (!ReadRegularFile(path, contents, error)) {
-      Error(file, 0, error);
-      return;
+  void ReadFigures(const std::vector<fs::path>& paths) {
+    // Every file's statements, kept with the file they come from; a course
+    // may draw without shared figures.
+    struct FileStatements {
+      std::string file;
+      std::vector<Statement> statements;
+    };
+    std::vector<FileStatements> all;
+    for (const fs::path& path : paths) {
+      std::string contents;
+      std::string error;
+      if (!ReadRegularFile(path, contents, error)) {
+        Error(path.string(), 0, error);
+        continue;
+      }
+      all.push_back({path.string(), ReadStatements(path.string(), contents, result_.errors)});
     }
-    const std::vector<Statement> statements = ReadStatements(file, contents, result_.errors);
+    std::map<std::string, std::string> fileOf;
     // Names first, so that a figure may build on one written further down;
     // then the steps of each in an order where every figure comes after
     // those it uses, which also finds a figure that uses itself.
     std::map<std::string, std::vector<const Statement*>> bodies;
     std::vector<std::string> order;
     std::map<std::string, int> lineOf;
-    std::vector<const Statement*>* current = nullptr;
-    for (const Statement& s : statements) {
-      // "figure NAME:" opens a figure; "figure NAME" inside one draws another.
-      if (s.words[0] == "figure" && s.words.size() == 2 && !s.hasText && s.words[1].ends_with(':')) {
-        const std::string name(s.words[1].substr(0, s.words[1].size() - 1));
-        if (name.empty() || bodies.contains(name)) {
-          Error(file, s.line,
-                name.empty() ? "a figure needs a name" : "figure " + Quote(name) + " is defined twice");
-          current = nullptr;
+    for (const FileStatements& f : all) {
+      const std::string& file = f.file;
+      std::vector<const Statement*>* current = nullptr;
+      for (const Statement& s : f.statements) {
+        // "figure NAME:" opens a figure; "figure NAME" inside one draws another.
+        if (s.words[0] == "figure" && s.words.size() == 2 && !s.hasText && s.words[1].ends_with(':')) {
+          const std::string name(s.words[1].substr(0, s.words[1].size() - 1));
+          if (name.empty() || bodies.contains(name)) {
+            Error(file, s.line,
+                  name.empty() ? "a figure needs a name" : "figure " + Quote(name) + " is defined twice");
+            current = nullptr;
+            continue;
+          }
+          current = &bodies[name];
+          order.push_back(name);
+          lineOf[name] = s.line;
+          fileOf[name] = file;
           continue;
         }
-        current = &bodies[name];
-        order.push_back(name);
-        lineOf[name] = s.line;
-        continue;
+        if (current == nullptr) {
+          Error(file, s.line, "a drawing step before the first 'figure NAME:'");
+          continue;
+        }
+        current->push_back(&s);
       }
-      if (current == nullptr) {
-        Error(file, s.line, "a drawing step before the first 'figure NAME:'");
-        continue;
-      }
-      current->push_back(&s);
     }
     std::set<std::string> done;
     std::set<std::string> visiting;
     std::function<void(const std::string&)> visit = [&](const std::string& name) {
       if (done.contains(name)) return;
       if (visiting.contains(name)) {
-        Error(file, lineOf[name], "figure " + Quote(name) + " uses itself");
+        Error(fileOf[name], lineOf[name], "figure " + Quote(name) + " uses itself");
         return;
       }
       visiting.insert(name);
@@ -378,7 +418,8 @@ class Compiler {
       FigureData figure;
       figure.name = name;
       for (const Statement* s : bodies[name]) {
-        if (std::optional<DrawStep> step = Step(file, *s, false)) figure.steps.push_back(std::move(*step));
+        if (std::optional<DrawStep> step = Step(fileOf[name], *s, false))
+          figure.steps.push_back(std::move(*step));
       }
       figureIndex_[name] = static_cast<int>(course_.figures.size());
       course_.figures.push_back(std::move(figure));
@@ -561,7 +602,18 @@ CourseCompile CompileCourse(const std::filesystem::path& courseDir) {
   }
   course.rightToLeft = c.rightToLeft_;
   c.ReadScreens(courseDir / "screens.txt");
-  c.ReadFigures(courseDir / "figures.txt");
+  // figures.txt, and figures-NAME.txt where a course keeps its figures in
+  // several files; one set of names over all of them.
+  {
+    std::vector<fs::path> figureFiles;
+    for (fs::directory_iterator it(courseDir, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      if (name == "figures.txt" || (name.starts_with("figures-") && name.ends_with(".txt")))
+        figureFiles.push_back(it->path());
+    }
+    std::sort(figureFiles.begin(), figureFiles.end());
+    c.ReadFigures(figureFiles);
+  }
   const int titleWidth = std::max<int>(1, static_cast<int>(course.Text("page.title").text.size()));
   const int indexWidth = static_cast<int>(course.Text("index.lines").text.size());
 
@@ -579,7 +631,30 @@ CourseCompile CompileCourse(const std::filesystem::path& courseDir) {
     const std::string_view op = s.words[0];
     auto fail = [&](std::string message) { c.Error(structureFile, s.line, std::move(message)); };
     if (op == "direction") continue;
-    if (op == "records") {
+    CourseSettings& set = course.settings;
+    const auto flag = [&](std::string_view word, bool& value) {
+      if (s.words.size() != 2 || s.words[1] != word || s.hasText) {
+        fail("write " + std::string(op) + " " + std::string(word));
+        return;
+      }
+      value = true;
+    };
+    if (op == "draws") {
+      flag("deck", set.drawsDeck);
+    } else if (op == "pause-keys") {
+      flag("end", set.pauseKeysEnd);
+    } else if (op == "verdict") {
+      flag("wait", set.verdictWaits);
+    } else if (op == "header") {
+      flag("chapter", set.headerChapter);
+    } else if (op == "resume") {
+      const std::optional<int> key = s.words.size() == 2 ? Number(s.words[1]) : std::nullopt;
+      if (!key || *key < 3 || *key > 8) {
+        fail("write resume KEY, KEY a digit from 3 to 8 (1, 2 and 9 are the section menu's own)");
+      } else {
+        set.resumeKey = static_cast<uint8_t>('0' + *key);
+      }
+    } else if (op == "records") {
       if (s.words.size() != 2 || !Number(s.words[1]) || *Number(s.words[1]) < 1 ||
           *Number(s.words[1]) > 32767)
         fail("write records N, N from 1 to 32767");
@@ -704,7 +779,9 @@ CourseCompile CompileCourse(const std::filesystem::path& courseDir) {
       section->pages.push_back(std::move(page));
     } else {
       fail("unknown statement " + Quote(op) +
-           " (direction, records, chapter, card, section, menu-title, index-title, index or page)");
+           " (direction, records, draws, pause-keys, verdict, header, resume, chapter, card, section, "
+           "menu-title, "
+           "index-title, index or page)");
     }
   }
   if (course.sections.empty()) c.Error(structureFile, 0, "gives no section");
