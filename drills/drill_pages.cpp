@@ -41,6 +41,8 @@ void DrillPage(StudyState& state, const PageEntry& entry) {
   const DrillData& data = entry.drill;
   SetPageTitle(state, entry);
   BeginPage(state);
+  // The page's own lines (how to write the answer, say), then its figure.
+  for (int n = entry.firstRecord; n <= entry.lastRecord; ++n) ShowCourseLine(state, static_cast<int16_t>(n));
   if (data.figure >= 0 && static_cast<size_t>(data.figure) < Course().figures.size())
     DrawSteps(Course().figures[static_cast<size_t>(data.figure)].steps);
   GotoCell(data.headingColumn, data.headingRow);

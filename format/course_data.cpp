@@ -477,7 +477,7 @@ std::string CheckCourse(const CourseData& course) {
       if (p.titleChapter != 0 && course.Chapter(p.titleChapter) == nullptr)
         return page() + " names no chapter";
       if (p.card != 0 && course.Chapter(p.card) == nullptr) return page() + " names no chapter card";
-      if (p.kind == PageData::Kind::kText && p.lastRecord >= p.firstRecord &&
+      if (p.kind != PageData::Kind::kClosing && p.lastRecord >= p.firstRecord &&
           (p.firstRecord < 0 || p.lastRecord >= course.recordCount))
         return page() + " shows records past the end of the course file";
       if (p.hasBoxes && p.lastRecord - p.firstRecord < 8) return page() + " has too few lines for its boxes";

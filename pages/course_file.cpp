@@ -37,7 +37,7 @@ template <typename F>
 void ForEachShownRecord(const CourseData& course, F&& f) {
   for (const SectionData& section : course.sections) {
     for (const PageData& page : section.pages) {
-      if (page.kind != PageData::Kind::kText) continue;
+      if (page.kind == PageData::Kind::kClosing) continue;
       for (int n = page.firstRecord; n <= page.lastRecord; ++n) f(n);
     }
   }

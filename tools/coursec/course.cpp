@@ -4,6 +4,7 @@
 // with their text, drawings and drill banks, into txt.dat and course.dat.
 #include <algorithm>
 #include <charconv>
+#include <deque>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -355,9 +356,10 @@ class Compiler {
     // may draw without shared figures.
     struct FileStatements {
       std::string file;
+      std::string contents;  // the statements' words point into it
       std::vector<Statement> statements;
     };
-    std::vector<FileStatements> all;
+    std::deque<FileStatements> all;  // a deque: its elements never move
     for (const fs::path& path : paths) {
       std::string contents;
       std::string error;
@@ -365,7 +367,10 @@ class Compiler {
         Error(path.string(), 0, error);
         continue;
       }
-      all.push_back({path.string(), ReadStatements(path.string(), contents, result_.errors)});
+      FileStatements& f = all.emplace_back();
+      f.file = path.string();
+      f.contents = std::move(contents);
+      f.statements = ReadStatements(f.file, f.contents, result_.errors);
     }
     std::map<std::string, std::string> fileOf;
     // Names first, so that a figure may build on one written further down;
@@ -434,6 +439,7 @@ class Compiler {
     bool heading = false, questions = false, rule = false;
     for (const Statement& s : statements) {
       const std::string_view op = s.words[0];
+      if (Number(op)) continue;  // a line of the page's own text
       auto fail = [&](std::string message) { Error(file, s.line, std::move(message)); };
       auto cell = [&](int16_t& column, int16_t& row) {
         const std::optional<int> col = s.words.size() == 3 ? Number(s.words[1]) : std::nullopt;
@@ -626,7 +632,7 @@ CourseCompile CompileCourse(const std::filesystem::path& courseDir) {
     int line;
   };
   std::map<std::pair<int, int>, Listed> listed;  // (section, page)
-  std::map<int, int> firstRecords;               // page -> record given with `records`
+  std::map<std::pair<int, int>, int> firstRecords;  // (section, page): the record given with `records`
   for (const Statement& s : structure) {
     const std::string_view op = s.words[0];
     auto fail = [&](std::string message) { c.Error(structureFile, s.line, std::move(message)); };
@@ -753,8 +759,8 @@ CourseCompile CompileCourse(const std::filesystem::path& courseDir) {
             ok = false;
           }
           (s.words[i] == "title" ? page.titleChapter : page.card) = static_cast<int16_t>(*v);
-        } else if (s.words[i] == "records" && page.kind == PageData::Kind::kText && *v >= 0 && *v < 32767) {
-          firstRecords[*n] = *v;
+        } else if (s.words[i] == "records" && page.kind != PageData::Kind::kClosing && *v >= 0 && *v < 32767) {
+          firstRecords[{section->number, *n}] = *v;
         } else {
           fail("unexpected " + Quote(s.words[i]) + " (write page N KIND [title C] [card C] [records FIRST])");
           ok = false;
@@ -815,15 +821,13 @@ CourseCompile CompileCourse(const std::filesystem::path& courseDir) {
         continue;
       }
       const std::vector<Statement> statements = ReadStatements(file, text, result.errors);
-      if (page.kind == PageData::Kind::kDrill) {
-        c.ReadDrill(file, statements, page);
-        continue;
-      }
-      // The numbered lines are the page's text; the others its drawing. The
-      // text goes through the page-line compiler with the drawing's lines
-      // blanked, so that line numbers stay those of the file.
+      const bool drill = page.kind == PageData::Kind::kDrill;
+      if (drill) c.ReadDrill(file, statements, page);
+      // The numbered lines are the page's text; the others its drawing (or
+      // its drill). The text goes through the page-line compiler with the
+      // other lines blanked, so that line numbers stay those of the file.
       for (const Statement& st : statements) {
-        if (Number(st.words[0])) continue;
+        if (drill || Number(st.words[0])) continue;
         if (st.words[0] == "boxes") {
           std::vector<int> v;
           for (size_t i = 1; i < st.words.size(); ++i) {
@@ -847,8 +851,19 @@ CourseCompile CompileCourse(const std::filesystem::path& courseDir) {
       }
       std::vector<CompiledLine> lines = CompilePageText(file, text, c.rightToLeft_, result.errors, true);
       if (lines.empty()) {
-        c.Error(file, 0, "page " + std::to_string(page.page) + " has no line of text");
+        // A drill page may have no text of its own (its question is its
+        // text); a text page must.
+        if (!drill) c.Error(file, 0, "page " + std::to_string(page.page) + " has no line of text");
         continue;
+      }
+      if (drill) {
+        for (const CompiledLine& line : lines) {
+          if (line.row < page.drill.questionRow) continue;
+          c.Error(file, line.line,
+                  "row " + std::to_string(line.row) + " is the drill's: its question starts on row " +
+                      std::to_string(page.drill.questionRow) + ", and the rows below it hold the answer, the "
+                      "verdict and the score");
+        }
       }
       if (page.hasBoxes) {
         for (size_t k = 0; k < std::size(kHighlightRows); ++k) {
@@ -859,7 +874,7 @@ CourseCompile CompileCourse(const std::filesystem::path& courseDir) {
                       " is shown on a highlight box and must be on row " + std::to_string(kHighlightRows[k]));
         }
       }
-      const auto given = firstRecords.find(page.page);
+      const auto given = firstRecords.find({s.number, page.page});
       page.firstRecord = static_cast<int16_t>(given != firstRecords.end() ? given->second : nextRecord);
       page.lastRecord = static_cast<int16_t>(page.firstRecord + static_cast<int>(lines.size()) - 1);
       for (int r = page.firstRecord; r <= page.lastRecord; ++r) {
