@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+
+#include <chrono>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
@@ -17,9 +19,11 @@
 #include <string>
 
 #include "app/export.h"
+#include "drills/answers.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/png_writer.h"
 #include "pages/course.h"
+#include "pages/places.h"
 #include "screen/host.h"
 #include "screen/picture.h"
 #include "shell/program.h"
@@ -76,6 +80,17 @@ std::string ScaleProblem(const std::string& text, int& scale) {
   if (ec != std::errc() || end != text.data() + text.size() || scale < 1 || scale > trig::kMaxPictureScale) {
     return "--scale: " + trig::cp862::EscapeControls(text) + " is out of range (1 to " +
            std::to_string(trig::kMaxPictureScale) + ")";
+  }
+  return {};
+}
+
+// --seed's value: a whole number in decimal, 0 to 4294967295.
+std::string SeedProblem(const std::string& text, uint32_t& seed) {
+  const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+  if (!digits) return "--seed: " + trig::cp862::EscapeControls(text) + " is not a whole number";
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seed);
+  if (ec != std::errc() || end != text.data() + text.size()) {
+    return "--seed: " + trig::cp862::EscapeControls(text) + " is out of range (0 to 4294967295)";
   }
   return {};
 }
@@ -160,11 +175,16 @@ int main(int argc, char** argv) {
   std::string scaleText;
   int scale = 0;
   std::string course;
+  std::string seedText;
   app.add_option("--course", course,
                  "The course to show: a course's name (original, the default, or another installed "
                  "one), or a folder with a compiled course (txt.dat and course.dat), written with a "
                  "'/' (./mycourse)")
       ->type_name("NAME|DIR");
+  auto* seedOpt = app.add_option("--seed", seedText,
+                                 "For --headless: the seed of the shuffled drill questions of a course that "
+                                 "draws them as a deck (default 1, so that runs repeat)")
+                      ->type_name("N");
   app.add_flag("--fullscreen", fullscreen, "Start in fullscreen (Alt+Enter toggles it)");
   auto* headlessFlag = app.add_flag("--headless", headless,
                                     "Run without a window, keys from --keys or --keys-file, time virtual");
@@ -254,6 +274,18 @@ int main(int argc, char** argv) {
   // A name with a '/' is a folder ("./mycourse"), any other a course's name.
   if (!course.empty()) trig::ChooseCourse(course);
 
+  // A course that shuffles its drill questions: fixed (or --seed) for a
+  // headless run or the booklet, so that they repeat; from the clock for a
+  // student at the window.
+  uint32_t seed = 1;
+  if (seedOpt->count() > 0) {
+    if (!headless) return UsageError("--seed is for --headless");
+    if (std::string problem = SeedProblem(seedText, seed); !problem.empty()) return UsageError(problem);
+  } else if (!headless && exportOpt->count() == 0) {
+    seed = static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  }
+  trig::SeedQuestionDecks(seed);
+
   if (exportOpt->count() > 0) {
     trig::ExportOptions options;
     options.dir = exportDir;
@@ -278,6 +310,10 @@ int main(int argc, char** argv) {
   options.savePicture = [](const trig::RgbImage& picture, std::vector<uint8_t>& png, std::string& error) {
     return trig::EncodePng(picture, png, error);
   };
+  // Where the student stopped, kept in their own state folder, for a
+  // course that offers to go back there.
+  trig::PlaceFile places(trig::PlaceFile::DefaultPath());
+  trig::SetPlaceStore(&places);
   trig::WindowHost host(options);
   if (!host.ok()) {
     std::fprintf(stderr, "trig: cannot open a window: %s\n", host.error().c_str());

@@ -5,9 +5,14 @@
 #include <emscripten.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "drills/answers.h"
 #include "hosts/web/browser_keys.h"
+#include "pages/places.h"
 #include "hosts/web/web_host.h"
 #include "screen/display.h"
 #include "screen/reading_text.h"
@@ -16,6 +21,41 @@
 namespace {
 
 trig::WebHost g_host;
+
+// Where the student stopped, in the browser's local storage only.
+EM_JS(char*, trig_js_places_load, (), {
+  let text = null;
+  try {
+    text = window.localStorage.getItem('trig-places');
+  } catch (e) {
+  }
+  return text === null ? 0 : stringToNewUTF8(text);
+});
+EM_JS(void, trig_js_places_save, (const char* text), {
+  try {
+    window.localStorage.setItem('trig-places', UTF8ToString(text));
+  } catch (e) {
+  }
+});
+
+class LocalStoragePlaces : public trig::PlaceStore {
+ public:
+  std::optional<std::string> Load() override {
+    char* text = trig_js_places_load();
+    if (text == nullptr) return std::nullopt;
+    std::string out(text);
+    free(text);
+    std::string error;
+    if (!trig::CheckPlacesText(out, error)) {
+      std::fprintf(stderr, "trig: the saved place in local storage is damaged (%s); it is ignored\n", error.c_str());
+      return std::nullopt;
+    }
+    return out;
+  }
+  void Save(const std::string& text) override { trig_js_places_save(text.c_str()); }
+};
+
+LocalStoragePlaces g_places;
 
 }  // namespace
 
@@ -43,4 +83,10 @@ EMSCRIPTEN_KEEPALIVE const char* trig_reading_text() {
 
 }  // extern "C"
 
-int main() { return trig::RunProgramOn(g_host); }
+int main() {
+  // A course that shuffles its drill questions shuffles them anew for
+  // every visit of the page.
+  trig::SeedQuestionDecks(static_cast<uint32_t>(emscripten_get_now() * 1000.0));
+  trig::SetPlaceStore(&g_places);
+  return trig::RunProgramOn(g_host);
+}

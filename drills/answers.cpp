@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <random>
+#include <vector>
 #include <limits>
 #include <string_view>
 
@@ -22,6 +25,30 @@ namespace {
 // The sequence's state: 0 at program start, as a static initialised before
 // anything runs, and changed only by draws (and by tests).
 uint32_t g_questionState = 0;
+
+// The decks of the courses that draw questions as a deck, one a drill page
+// of a section: the order of the bank's questions, and where in it the next
+// one is. The generator starts from the seed the host sets.
+struct Deck {
+  std::vector<int16_t> order;
+  size_t next = 0;
+};
+std::map<std::pair<int, int>, Deck> g_decks;  // (section, page)
+std::mt19937 g_deckRandom(1);
+
+// The next question of `deck` for a bank of `size`: a new shuffle once all
+// have come, whose first is never the last of the one before.
+int16_t DrawFromDeck(Deck& deck, int size) {
+  if (deck.order.size() != static_cast<size_t>(size) || deck.next >= deck.order.size()) {
+    const int16_t last = deck.order.empty() || deck.next == 0 ? 0 : deck.order[deck.next - 1];
+    deck.order.resize(static_cast<size_t>(size));
+    for (int i = 0; i < size; ++i) deck.order[static_cast<size_t>(i)] = static_cast<int16_t>(i + 1);
+    std::shuffle(deck.order.begin(), deck.order.end(), g_deckRandom);
+    if (size > 1 && deck.order.front() == last) std::swap(deck.order.front(), deck.order.back());
+    deck.next = 0;
+  }
+  return deck.order[deck.next++];
+}
 
 constexpr int kAnswerLength = 7;
 
@@ -87,7 +114,22 @@ int16_t NextQuestionNumber(int bankSize) {
 
 void ResetQuestionSequence() { g_questionState = 0; }
 
-void PickQuestion(StudyState& state, int bankSize) { state.questionNo = NextQuestionNumber(bankSize); }
+void SeedQuestionDecks(uint32_t seed) {
+  g_deckRandom.seed(seed);
+  g_decks.clear();
+}
+
+int16_t NextFromDeck(int section, int page, int bankSize) {
+  return DrawFromDeck(g_decks[{section, page}], std::clamp(bankSize, 1, 32767));
+}
+
+void PickQuestion(StudyState& state, int bankSize) {
+  if (Course().settings.drawsDeck) {
+    state.questionNo = NextFromDeck(state.section->number, state.page, bankSize);
+  } else {
+    state.questionNo = NextQuestionNumber(bankSize);
+  }
+}
 
 void AskAnswer(StudyState& state) {
   GotoCell(state.fieldCol, state.fieldRow);

@@ -25,7 +25,18 @@ int16_t NextQuestionNumber(int bankSize = 11);
 // itself never resets it).
 void ResetQuestionSequence();
 
-// Sets state.questionNo to the next number of the sequence, 1 to bankSize.
+// A course that draws questions as a deck (its `draws deck` setting):
+// every question of a bank once before any comes again, never the same one
+// twice in a row, each drill page's deck its own. The shuffles come from a
+// generator started from `seed`: the window and the browser seed it from
+// the clock, a headless run with a fixed number (or --seed), so that runs
+// repeat. Seeding starts every deck afresh.
+void SeedQuestionDecks(uint32_t seed);
+// The next question, 1 to bankSize, of the deck of `page` of `section`.
+int16_t NextFromDeck(int section, int page, int bankSize);
+
+// Sets state.questionNo to the next question, 1 to bankSize: from the
+// page's deck or from the sequence, as the course draws them.
 void PickQuestion(StudyState& state, int bankSize);
 // Shows the course's answer field (">_______<") at (fieldCol, fieldRow), edits seven blanks in
 // the line editor and stores the text, trailing blanks removed (one blank

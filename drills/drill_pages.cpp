@@ -30,6 +30,9 @@ void AskOneQuestion(StudyState& state, const DrillData& data) {
   if (!q.second.text.empty()) WritePlaced(q.second);
   state.expectedAnswer = q.answer;
   DrillStep(state, RuleOf(data), q.alternatives);
+  // A course whose verdict waits keeps it on the screen, beside the
+  // prompt, until the student's next key.
+  if (Course().settings.verdictWaits) return;
   Pause(kVerdictPauseMs);  // keys typed meanwhile stay queued for the prompt
   state.fieldCol = kFirstDrillRow;
   ClearRows(state);
@@ -52,6 +55,10 @@ void DrillPage(StudyState& state, const PageEntry& entry) {
     WritePlaced("drill.prompt");
     GotoPlaced("drill.prompt");
     state.menuKey = ReadMenuKey();
+    if (Course().settings.verdictWaits) {
+      state.fieldCol = kFirstDrillRow;
+      ClearRows(state);
+    }
   } while (state.menuKey == '1');
   AwaitPageKey(state);
 }

@@ -31,7 +31,13 @@ void ShowChapterCard(int chapter) {
   DrawCardFrame();
   SetTextColour(3);
   for (const PlacedText& line : data->card) WritePlaced(line);
-  Pause(kCardPauseMs);
+  // A course whose pauses end at a key lets a student who has read the
+  // card go on, without the key also turning the page after it.
+  if (Course().settings.pauseKeysEnd) {
+    PauseUntilKey(kCardPauseMs);
+  } else {
+    Pause(kCardPauseMs);
+  }
 }
 
 }  // namespace trig

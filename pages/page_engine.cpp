@@ -9,6 +9,7 @@
 
 #include "pages/closing_page.h"
 #include "pages/course.h"
+#include "pages/places.h"
 #include "pages/section.h"
 #include "screen/display.h"
 #include "text/cp862.h"
@@ -164,8 +165,17 @@ void ShowCourseLine(StudyState& state, int16_t record) {
 }
 
 void SetPageTitle(StudyState& state, const PageEntry& entry) {
-  if (entry.titleChapter == 0) return;
-  if (const ChapterData* chapter = Course().Chapter(entry.titleChapter)) state.chapterTitle = chapter->title;
+  int chapter = entry.titleChapter;
+  // A course whose header always names the chapter: the title the page
+  // would have been given on the way to it from the start of the section.
+  if (chapter == 0 && Course().settings.headerChapter) {
+    for (const PageEntry& before : state.section->pages) {
+      if (before.page > entry.page) break;
+      if (before.titleChapter != 0) chapter = before.titleChapter;
+    }
+  }
+  if (chapter == 0) return;
+  if (const ChapterData* data = Course().Chapter(chapter)) state.chapterTitle = data->title;
 }
 
 void RunTextPage(StudyState& state, const PageEntry& entry) {
@@ -212,7 +222,11 @@ void RunPage(StudyState& state, const PageEntry& entry) {
 
 void RunPages(StudyState& state) {
   const Section& section = *state.section;
-  while (const PageEntry* entry = FindPage(section, state.page)) RunPage(state, *entry);
+  while (const PageEntry* entry = FindPage(section, state.page)) {
+    // A course that can take the student back keeps the page shown.
+    if (Course().settings.resumeKey != 0) RememberPlace(section.number, entry->page);
+    RunPage(state, *entry);
+  }
 }
 
 }  // namespace trig

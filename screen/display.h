@@ -146,6 +146,9 @@ uint8_t ReadRawKey();
 // not a whole number in 16-bit range gives nullopt.
 std::optional<int16_t> ReadNumber();
 void Pause(int ms);
+// Waits `ms` milliseconds or until a key is pressed; the keys pressed
+// meanwhile are dropped, not kept for the next read.
+void PauseUntilKey(int ms);
 void Tone(int hz);
 void Silence();
 

@@ -28,6 +28,12 @@ class Host {
   // meanwhile are queued for later reads.
   virtual void Pause(int ms) = 0;
 
+  // Wait `ms` milliseconds or until a key arrives, whichever comes first.
+  // The default waits in steps of a twentieth of a second, so that a host
+  // whose pauses take keys in (the window, the browser) ends at the first
+  // key; a host whose keys come only when the program waits for one (a key
+  // script) waits the whole time.
+  virtual void PauseUntilKey(int ms);
   // A frame of an animation that has no pause of its own (the opening
   // sweep): present the screen and let about `ms` milliseconds pass, so the
   // student sees it move. Keys that arrive meanwhile are queued. Hosts

@@ -10,6 +10,8 @@
 #include <deque>
 #include <string>
 
+#include <algorithm>
+
 #include "screen/display.h"
 #include "screen/host.h"
 #include "screen/internal.h"
@@ -212,6 +214,19 @@ std::optional<int16_t> ReadNumber() {
 void Pause(int ms) {
   if (ms <= 0) return;
   if (g_host != nullptr) g_host->Pause(ms);
+}
+
+void Host::PauseUntilKey(int ms) {
+  constexpr int kStep = 50;
+  for (int left = ms; left > 0 && !KeyPending(); left -= kStep) Pause(std::min(kStep, left));
+}
+
+void PauseUntilKey(int ms) {
+  if (ms <= 0) return;
+  if (g_host != nullptr) g_host->PauseUntilKey(ms);
+  // The key that ended the pause, and any typed during it, only said "go
+  // on": none is kept to answer the screen after it. A break stays.
+  g_keys.clear();
 }
 
 void Tone(int hz) {

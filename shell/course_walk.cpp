@@ -32,6 +32,7 @@ class WalkHost : public Host {
     throw PageShown{};
   }
   void Pause(int /*ms*/) override { shot_(true); }
+  void PauseUntilKey(int /*ms*/) override { shot_(true); }
   void Tone(int /*hz*/) override {}
   void Silence() override {}
 

@@ -13,6 +13,7 @@
 
 #include "pages/course.h"
 #include "pages/page_engine.h"
+#include "pages/places.h"
 #include "pages/section.h"
 #include "pages/study_state.h"
 #include "screen/display.h"
@@ -167,6 +168,12 @@ void SectionMenuPass(StudyState& state) {
   }
   if (state.menuKey == '2') {
     ChapterIndexMenu(state);
+    RunPages(state);
+  }
+  // The key of a course that takes the student back to where they stopped
+  // (the section's first page when they have not studied it yet).
+  if (Course().settings.resumeKey != 0 && state.menuKey == Course().settings.resumeKey) {
+    state.page = RememberedPlace(section.number).value_or(FirstPage(section));
     RunPages(state);
   }
   if (state.menuKey == '3') {

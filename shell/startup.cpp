@@ -75,7 +75,11 @@ void StartUp() {
   FillWindow(3);
   SetTextColour(31);
   WritePlaced("title.imprint");
-  Pause(3000);
+  if (Course().settings.pauseKeysEnd) {
+    PauseUntilKey(3000);
+  } else {
+    Pause(3000);
+  }
   CourseDescription();
   SetTextColour(3);
 }

@@ -378,6 +378,14 @@ TEST(AnswersMathTest, EveryStoredAnswerIsWhatTheExactValuesOrTheCourseTableGive)
       }
       EXPECT_TRUE(given) << "neither way gives it: exactly " << worked.exact << ", with the course's table"
                          << (worked.table.empty() ? " (not used)" : table.GetString());
+      // Every other form a page takes must come from one of the ways too.
+      for (const std::string& other : q.alternatives) {
+        const auto value = ReadStored(other);
+        ASSERT_TRUE(value.has_value()) << other;
+        bool byAWay = Gives(worked.exact, *value);
+        for (const double v : worked.table) byAWay = byAWay || Gives(v, *value);
+        EXPECT_TRUE(byAWay) << "the other answer " << other << " comes from neither way";
+      }
     }
   }
 }

@@ -498,7 +498,7 @@ TEST_F(DrillsTest, EachDrillPageJudgesByItsOwnRule) {
       {57, "1.0", "4", true, false},           // "1", "3": quadrants, equal as numbers
       {67, "25.9", "18.59", false, true},      // "26", "18.58"
       {76, "10.25", "38.14", true, false},     // "10.24", "38.16"
-      {83, "5.76", "166", true, true},         // "5.75", "167": the degrees may be one off
+      {83, "5.76", "166", true, false},        // "5.75", "167": degrees only as 3.14 and π give them
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.page);

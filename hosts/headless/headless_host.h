@@ -47,6 +47,8 @@ class HeadlessHost : public Host {
 
   void WaitForKey() override;
   void Pause(int ms) override;
+  // Keys come only at the script's waits: the whole pause goes by.
+  void PauseUntilKey(int ms) override { Pause(ms); }
   void Tone(int hz) override;
   void Silence() override;
   void Finish(int status) override;

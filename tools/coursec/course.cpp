@@ -475,25 +475,29 @@ class Compiler {
           rule = false;
         }
       } else if (op == "q") {
-        if (s.words.size() != 2 || !s.hasText) {
-          fail("write q ANSWER | QUESTION");
+        if (s.words.size() < 2 || !s.hasText) {
+          fail("write q ANSWER [OTHER-FORMS] | QUESTION");
           continue;
         }
         DrillQuestionData q;
         q.answer = std::string(s.words[1]);
-        if (q.answer.size() > 7 || std::any_of(q.answer.begin(), q.answer.end(), [](char ch) {
-              return static_cast<unsigned char>(ch) < 33 || static_cast<unsigned char>(ch) > 126;
-            })) {
-          fail("answer " + Quote(q.answer) +
-               " must be at most 7 characters a student can type, without blanks");
-          continue;
+        bool good = true;
+        for (size_t w = 1; w < s.words.size() && good; ++w) {
+          const std::string form(s.words[w]);
+          if (form.size() > 7 || std::any_of(form.begin(), form.end(), [](char ch) {
+                return static_cast<unsigned char>(ch) < 33 || static_cast<unsigned char>(ch) > 126;
+              })) {
+            fail("answer " + Quote(form) + " must be at most 7 characters a student can type, without blanks");
+            good = false;
+          } else if (w == 1 && !drill.textOnly && !IsDecimal(form)) {
+            fail("answer " + Quote(form) +
+                 " is not a number, which the page's rule compares; write rule text for answers judged as text");
+            good = false;
+          } else if (w > 1) {
+            q.alternatives.push_back(form);
+          }
         }
-        if (!drill.textOnly && !IsDecimal(q.answer)) {
-          fail("answer " + Quote(q.answer) +
-               " is not a number, which the page's rule compares; write rule text "
-               "for answers judged as text");
-          continue;
-        }
+        if (!good) continue;
         std::optional<std::string> line = Display(file, s.line, s.text, false, 0);
         if (!line) continue;
         q.line = std::move(*line);
