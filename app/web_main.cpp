@@ -4,7 +4,10 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -12,6 +15,7 @@
 
 #include "drills/answers.h"
 #include "hosts/web/browser_keys.h"
+#include "pages/course.h"
 #include "pages/places.h"
 #include "hosts/web/web_host.h"
 #include "screen/display.h"
@@ -37,6 +41,24 @@ EM_JS(void, trig_js_places_save, (const char* text), {
   } catch (e) {
   }
 });
+
+// The course the page's address names (?course=NAME), or "" for the default.
+EM_JS(char*, trig_js_course_param, (), {
+  const name = new URLSearchParams(window.location.search).get('course');
+  return name === null ? 0 : stringToNewUTF8(name);
+});
+
+// The courses this build carries: the default one, then every folder of
+// /courses that holds a compiled course.
+std::vector<std::string> CourseNames() {
+  std::vector<std::string> names = {std::string(trig::kDefaultCourse)};
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/courses", ec)) {
+    if (std::filesystem::exists(entry.path() / "course.dat", ec)) names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin() + 1, names.end());
+  return names;
+}
 
 class LocalStoragePlaces : public trig::PlaceStore {
  public:
@@ -75,6 +97,14 @@ EMSCRIPTEN_KEEPALIVE double trig_frame_count() { return static_cast<double>(g_ho
 
 // The screen as it stands, as a reader reads it: UTF-8 lines in logical
 // order, each ending in a newline. Valid until the next call.
+// The courses the page can offer, one name a line, the default first.
+EMSCRIPTEN_KEEPALIVE const char* trig_course_names() {
+  static std::string text;
+  text.clear();
+  for (const std::string& name : CourseNames()) text += name + "\n";
+  return text.c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE const char* trig_reading_text() {
   static std::string text;
   text = trig::ReadingText(trig::Screen());
@@ -88,5 +118,12 @@ int main() {
   // every visit of the page.
   trig::SeedQuestionDecks(static_cast<uint32_t>(emscripten_get_now() * 1000.0));
   trig::SetPlaceStore(&g_places);
+  // The course the address asks for, if the build carries one of that name.
+  if (char* wanted = trig_js_course_param()) {
+    const std::string name(wanted);
+    free(wanted);
+    const std::vector<std::string> names = CourseNames();
+    if (std::find(names.begin(), names.end(), name) != names.end()) trig::ChooseCourse(name);
+  }
   return trig::RunProgramOn(g_host);
 }

@@ -383,6 +383,22 @@ TEST(CoursecRefusals, EachSourceErrorIsNamedWithItsFileAndLine) {
   EXPECT_TRUE(good.errors.empty()) << Joined(good.errors);
 }
 
+// A ray at a true angle: 45° on the 4:3 screen rises 5/6 of its run,
+// where a pixel is 6/5 as tall as it is wide.
+TEST(CoursecCourse, ARayIsALineThatLooksItsAngle) {
+  TempDir dir("coursec");
+  WriteGoodCourse(dir);
+  Edit(dir, "section1/page01.txt", "line 40 120 140 120 3", "ray 100 100 60 45 3\nray 100 100 60 90 2");
+  const CourseCompile course = CompileCourse(dir.path() / "course");
+  ASSERT_TRUE(course.errors.empty()) << Joined(course.errors);
+  const std::vector<DrawStep>& steps = course.course.sections[0].pages[0].drawing;
+  ASSERT_GE(steps.size(), 2u);
+  EXPECT_EQ(steps[0].kind, DrawStep::Kind::kLine);
+  EXPECT_EQ((std::vector<int>{steps[0].a, steps[0].b, steps[0].c, steps[0].d, steps[0].e}),
+            (std::vector<int>{100, 100, 142, 65, 3}));
+  EXPECT_EQ((std::vector<int>{steps[1].c, steps[1].d}), (std::vector<int>{100, 50}));  // 60 across is 50 up
+}
+
 TEST(CoursecRefusals, AFigureThatUsesItselfIsRefused) {
   TempDir dir("coursec");
   WriteGoodCourse(dir);

@@ -134,3 +134,53 @@ TEST(Picture, ScalesOutsideTheRangeAreHeldToIt) {
 
 }  // namespace
 }  // namespace trig
+
+namespace trig {
+namespace {
+
+// The box that every pixel unlike the top left one (the background)
+// fills in `picture`.
+struct Extent {
+  int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
+  int width() const { return right - left + 1; }
+  int height() const { return bottom - top + 1; }
+};
+Extent DrawnExtent(const RgbImage& picture) {
+  Extent e;
+  const uint32_t background = picture.pixels.front();
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      if (picture.pixels[static_cast<size_t>(y * picture.width + x)] == background) continue;
+      e.left = std::min(e.left, x);
+      e.right = std::max(e.right, x);
+      e.top = std::min(e.top, y);
+      e.bottom = std::max(e.bottom, y);
+    }
+  }
+  return e;
+}
+
+// On the 4:3 screen a pixel is taller than it is wide: a circle round in
+// pixels shows as an upright ellipse, and the round circle as round, as
+// wide as it is tall to within a pixel of the screen, measured on the
+// picture the student sees.
+TEST(Picture, RoundCirclesAreRoundAtFourToThree) {
+  for (const int r : {20, 45, 90}) {
+    SCOPED_TRACE(r);
+    auto picture = [&](void (*draw)(int, int, int, int)) {
+      ResetScreen();
+      EnterGraphics();
+      SetPalette(2);
+      draw(160, 100, r, 3);
+      return DrawnExtent(RenderPicture(Screen(), 3));
+    };
+    // At scale 3 a screen pixel is 3 picture pixels across and 3.6 down.
+    const Extent round = picture(DrawRoundCircle);
+    EXPECT_LE(std::abs(round.width() - round.height()), 4) << round.width() << " x " << round.height();
+    const Extent pixels = picture(DrawCircle);
+    EXPECT_GT(pixels.height(), pixels.width() * 115 / 100) << "an upright ellipse";
+  }
+}
+
+}  // namespace
+}  // namespace trig

@@ -864,8 +864,39 @@ var trigPage = (function () {
     saveButton.addEventListener('click', () => page.savePicture());
   }
 
+  // The editions this build carries, the one shown chosen; another choice
+  // opens the page again with it in the address, so that it is kept.
+  const editionNames = { original: 'המהדורה המקורית', revised: 'המהדורה המחודשת' };
+  function fillEditions() {
+    const select = el('edition');
+    if (!select) return;
+    const names = UTF8ToString(Module._trig_course_names()).split('\n').filter((n) => n.length > 0);
+    // The program takes the address's course when it carries one of that
+    // name (its main() runs after this), else the first, the default.
+    const asked = new URLSearchParams(location.search).get('course');
+    const shown = names.includes(asked) ? asked : names[0];
+    select.textContent = '';
+    for (const name of names) {
+      const option = document.createElement('option');
+      option.value = name;
+      option.textContent = editionNames[name] || name;
+      option.selected = name === shown;
+      select.appendChild(option);
+    }
+    select.hidden = names.length < 2;
+    select.addEventListener('change', () => {
+      const params = new URLSearchParams(location.search);
+      params.set('course', select.value);
+      location.search = params.toString();
+    });
+    // The booklet the build makes is the default edition's.
+    const booklet = el('booklet');
+    if (booklet) booklet.hidden = shown !== names[0];
+  }
+
   Module.onRuntimeInitialized = function () {
     page.state = 'busy';
+    fillEditions();
   };
   function cannotStart(what) {
     page.state = 'failed';

@@ -841,12 +841,12 @@ test('from the keyboard alone: Tab reaches every control in order, ENTER and Spa
     const { page, problems } = await openCourse(context, baseUrl);
     await typeKeys(page, ['x']);
     const order = [];
-    for (let i = 0; i < 5; ++i) {
+    for (let i = 0; i < 6; ++i) {
       await page.keyboard.press('Tab');
       order.push(await focused(page));
     }
-    assert.deepEqual(order, ['keyboard', 'bar-toggle', 'help-open', 'save-picture', 'booklet']);
-    for (let i = 0; i < 5; ++i) await page.keyboard.press('Shift+Tab');
+    assert.deepEqual(order, ['keyboard', 'bar-toggle', 'help-open', 'save-picture', 'edition', 'booklet']);
+    for (let i = 0; i < 6; ++i) await page.keyboard.press('Shift+Tab');
     assert.equal(await focused(page), 'course', 'Shift+Tab goes back to the course');
 
     // Away from the course, its keys are the page's: a digit does nothing.
@@ -968,6 +968,33 @@ test('on a phone, an 80-column text screen is shown as its text, and one tap sho
 });
 
 // ---- Size ---------------------------------------------------------------------
+
+test('the page offers every edition it carries and keeps the one chosen in its address', async () => {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  try {
+    const { page, problems } = await openCourse(context, baseUrl);
+    const options = await page.evaluate(() => [...document.querySelectorAll('#edition option')]
+      .map((o) => [o.value, o.selected]));
+    assert.deepEqual(options, [['original', true], ['revised', false]]);
+    // Choosing the revised edition opens the page again with it named in
+    // the address, and the course it shows is that edition: its section
+    // menu offers the way back to where the student stopped.
+    await Promise.all([page.waitForNavigation(), page.selectOption('#edition', 'revised')]);
+    assert.match(page.url(), /[?&]course=revised\b/);
+    await page.waitForFunction(() => window.trigPage && trigPage.firstFrameAt !== null, null, { timeout: 30000 });
+    await waitForKeyWait(page, 1);
+    assert.equal(await page.evaluate(() => document.getElementById('edition').value), 'revised');
+    await typeKeys(page, ['x', '1']);
+    const menu = await page.evaluate(() => UTF8ToString(Module._trig_reading_text()));
+    assert.match(menu, /המשך מהמקום שבו עצרת/, menu);
+    // An address naming no edition the build has shows the default one.
+    const other = await openCourse(context, baseUrl + '?course=nosuch');
+    assert.equal(await other.page.evaluate(() => document.getElementById('edition').value), 'original');
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});
 
 test('what the site weighs', () => {
   const zlib = require('node:zlib');
