@@ -7,10 +7,9 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
-
-#include <chrono>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>

@@ -2,22 +2,23 @@
 // The course in a browser: the entry point of the WebAssembly build, and
 // the functions the page (web/trig.js) calls.
 
+#include <dirent.h>
 #include <emscripten.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
-#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "drills/answers.h"
 #include "hosts/web/browser_keys.h"
+#include "hosts/web/web_host.h"
 #include "pages/course.h"
 #include "pages/places.h"
-#include "hosts/web/web_host.h"
 #include "screen/display.h"
 #include "screen/reading_text.h"
 #include "shell/program.h"
@@ -26,14 +27,19 @@ namespace {
 
 trig::WebHost g_host;
 
-// Where the student stopped, in the browser's local storage only.
-EM_JS(char*, trig_js_places_load, (), {
+// Where the student stopped, in the browser's local storage only. The
+// saved text goes into `buffer` (at most `size` bytes with its end); the
+// function gives its length, or -1 when there is none.
+// clang-format off
+EM_JS(int, trig_js_places_load, (char* buffer, int size), {
   let text = null;
   try {
     text = window.localStorage.getItem('trig-places');
   } catch (e) {
   }
-  return text === null ? 0 : stringToNewUTF8(text);
+  if (text === null) return -1;
+  stringToUTF8(text, buffer, size);
+  return lengthBytesUTF8(text);
 });
 EM_JS(void, trig_js_places_save, (const char* text), {
   try {
@@ -42,19 +48,27 @@ EM_JS(void, trig_js_places_save, (const char* text), {
   }
 });
 
-// The course the page's address names (?course=NAME), or "" for the default.
-EM_JS(char*, trig_js_course_param, (), {
+// The course the page's address names (?course=NAME) into `buffer`, as
+// above; -1 when it names none.
+EM_JS(int, trig_js_course_param, (char* buffer, int size), {
   const name = new URLSearchParams(window.location.search).get('course');
-  return name === null ? 0 : stringToNewUTF8(name);
+  if (name === null) return -1;
+  stringToUTF8(name, buffer, size);
+  return lengthBytesUTF8(name);
 });
+// clang-format on
 
 // The courses this build carries: the default one, then every folder of
 // /courses that holds a compiled course.
 std::vector<std::string> CourseNames() {
   std::vector<std::string> names = {std::string(trig::kDefaultCourse)};
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator("/courses", ec)) {
-    if (std::filesystem::exists(entry.path() / "course.dat", ec)) names.push_back(entry.path().filename().string());
+  if (DIR* dir = opendir("/courses")) {
+    while (const dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name.empty() || name[0] == '.') continue;
+      if (access(("/courses/" + name + "/course.dat").c_str(), R_OK) == 0) names.push_back(name);
+    }
+    closedir(dir);
   }
   std::sort(names.begin() + 1, names.end());
   return names;
@@ -63,13 +77,15 @@ std::vector<std::string> CourseNames() {
 class LocalStoragePlaces : public trig::PlaceStore {
  public:
   std::optional<std::string> Load() override {
-    char* text = trig_js_places_load();
-    if (text == nullptr) return std::nullopt;
-    std::string out(text);
-    free(text);
+    std::vector<char> buffer(64 * 1024 + 2);
+    const int length = trig_js_places_load(buffer.data(), static_cast<int>(buffer.size()));
+    if (length < 0) return std::nullopt;
+    // Longer than the buffer: cut, and found damaged below.
+    std::string out(buffer.data());
     std::string error;
     if (!trig::CheckPlacesText(out, error)) {
-      std::fprintf(stderr, "trig: the saved place in local storage is damaged (%s); it is ignored\n", error.c_str());
+      std::fprintf(stderr, "trig: the saved place in local storage is damaged (%s); it is ignored\n",
+                   error.c_str());
       return std::nullopt;
     }
     return out;
@@ -119,9 +135,9 @@ int main() {
   trig::SeedQuestionDecks(static_cast<uint32_t>(emscripten_get_now() * 1000.0));
   trig::SetPlaceStore(&g_places);
   // The course the address asks for, if the build carries one of that name.
-  if (char* wanted = trig_js_course_param()) {
+  char wanted[256];
+  if (trig_js_course_param(wanted, sizeof wanted) >= 0) {
     const std::string name(wanted);
-    free(wanted);
     const std::vector<std::string> names = CourseNames();
     if (std::find(names.begin(), names.end(), name) != names.end()) trig::ChooseCourse(name);
   }

@@ -7,11 +7,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <random>
-#include <vector>
-#include <limits>
 #include <string_view>
+#include <vector>
 
 #include "drills/line_editor.h"
 #include "pages/course.h"
@@ -157,7 +157,8 @@ void CheckAnswer(StudyState& state, AnswerRule rule, std::span<const std::string
   if (counted) ++state.attemptCount;
   const PlacedText& answer = course.Text("drill.answer");
   bool right = AnswerIsRight(state.typedAnswer, state.expectedAnswer, rule);
-  for (const std::string& other : alternatives) right = right || AnswerIsRight(state.typedAnswer, other, rule);
+  for (const std::string& other : alternatives)
+    right = right || AnswerIsRight(state.typedAnswer, other, rule);
   if (right) {
     if (counted) ++state.correctCount;
     VerdictBox("drill.right");

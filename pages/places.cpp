@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "pages/course.h"
@@ -32,25 +32,46 @@ struct Place {
   int page = 0;
 };
 
+// The text's lines, without their ends.
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    lines.push_back(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+  return lines;
+}
+
+std::optional<int> Whole(std::string_view word) {
+  if (word.empty() || word.size() > 4 || word.find_first_not_of("0123456789") != std::string_view::npos)
+    return std::nullopt;
+  int n = 0;
+  for (char c : word) n = n * 10 + (c - '0');
+  return n;
+}
+
 // The lines after the first, or nothing when the text is not a list of places.
 std::optional<std::vector<Place>> Parse(const std::string& text, std::string& error) {
-  std::istringstream in(text);
-  std::string line;
-  if (!std::getline(in, line) || line != kFirstLine) {
+  const std::vector<std::string_view> lines = Lines(text);
+  if (lines.empty() || lines.front() != kFirstLine) {
     error = "it does not start with \"" + std::string(kFirstLine) + "\"";
     return std::nullopt;
   }
   std::vector<Place> places;
-  for (int n = 2; std::getline(in, line); ++n) {
-    std::istringstream words(line);
-    Place p;
-    std::string rest;
-    if (!(words >> p.course >> p.section >> p.page) || (words >> rest) || p.section < 1 || p.section > 9 ||
-        p.page < 1 || p.page > 99) {
-      error = "line " + std::to_string(n) + " is not COURSE SECTION PAGE";
+  for (size_t n = 1; n < lines.size(); ++n) {
+    // COURSE SECTION PAGE, one blank between them.
+    const std::string_view line = lines[n];
+    const size_t a = line.find(' ');
+    const size_t b = a == std::string_view::npos ? a : line.find(' ', a + 1);
+    const std::optional<int> section =
+        b == std::string_view::npos ? std::nullopt : Whole(line.substr(a + 1, b - a - 1));
+    const std::optional<int> page = b == std::string_view::npos ? std::nullopt : Whole(line.substr(b + 1));
+    if (a == 0 || !section || !page || *section < 1 || *section > 9 || *page < 1 || *page > 99) {
+      error = "line " + std::to_string(n + 1) + " is not COURSE SECTION PAGE";
       return std::nullopt;
     }
-    places.push_back(p);
+    places.push_back({std::string(line.substr(0, a)), *section, *page});
   }
   return places;
 }
@@ -93,7 +114,8 @@ std::string PlacesText(const std::string& course, int section, int page, const s
   }
   if (!found) places.push_back({course, section, page});
   std::string out = std::string(kFirstLine) + "\n";
-  for (const Place& p : places) out += p.course + " " + std::to_string(p.section) + " " + std::to_string(p.page) + "\n";
+  for (const Place& p : places)
+    out += p.course + " " + std::to_string(p.section) + " " + std::to_string(p.page) + "\n";
   return out;
 }
 

@@ -6,11 +6,10 @@
 // can sleep on its events, a script runner can hand over its next key and a
 // browser can yield.
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <string>
-
-#include <algorithm>
 
 #include "screen/display.h"
 #include "screen/host.h"

@@ -4,9 +4,9 @@
 // with their text, drawings and drill banks, into txt.dat and course.dat.
 #include <algorithm>
 #include <charconv>
-#include <deque>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <map>
 #include <set>
@@ -487,11 +487,13 @@ class Compiler {
           if (form.size() > 7 || std::any_of(form.begin(), form.end(), [](char ch) {
                 return static_cast<unsigned char>(ch) < 33 || static_cast<unsigned char>(ch) > 126;
               })) {
-            fail("answer " + Quote(form) + " must be at most 7 characters a student can type, without blanks");
+            fail("answer " + Quote(form) +
+                 " must be at most 7 characters a student can type, without blanks");
             good = false;
           } else if (w == 1 && !drill.textOnly && !IsDecimal(form)) {
             fail("answer " + Quote(form) +
-                 " is not a number, which the page's rule compares; write rule text for answers judged as text");
+                 " is not a number, which the page's rule compares; write rule text for answers judged as "
+                 "text");
             good = false;
           } else if (w > 1) {
             q.alternatives.push_back(form);
@@ -635,7 +637,7 @@ CourseCompile CompileCourse(const std::filesystem::path& courseDir) {
     int section;
     int line;
   };
-  std::map<std::pair<int, int>, Listed> listed;  // (section, page)
+  std::map<std::pair<int, int>, Listed> listed;     // (section, page)
   std::map<std::pair<int, int>, int> firstRecords;  // (section, page): the record given with `records`
   for (const Statement& s : structure) {
     const std::string_view op = s.words[0];
@@ -763,7 +765,8 @@ CourseCompile CompileCourse(const std::filesystem::path& courseDir) {
             ok = false;
           }
           (s.words[i] == "title" ? page.titleChapter : page.card) = static_cast<int16_t>(*v);
-        } else if (s.words[i] == "records" && page.kind != PageData::Kind::kClosing && *v >= 0 && *v < 32767) {
+        } else if (s.words[i] == "records" && page.kind != PageData::Kind::kClosing && *v >= 0 &&
+                   *v < 32767) {
           firstRecords[{section->number, *n}] = *v;
         } else {
           fail("unexpected " + Quote(s.words[i]) + " (write page N KIND [title C] [card C] [records FIRST])");
@@ -865,7 +868,8 @@ CourseCompile CompileCourse(const std::filesystem::path& courseDir) {
           if (line.row < page.drill.questionRow) continue;
           c.Error(file, line.line,
                   "row " + std::to_string(line.row) + " is the drill's: its question starts on row " +
-                      std::to_string(page.drill.questionRow) + ", and the rows below it hold the answer, the "
+                      std::to_string(page.drill.questionRow) +
+                      ", and the rows below it hold the answer, the "
                       "verdict and the score");
         }
       }

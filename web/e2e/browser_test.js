@@ -861,7 +861,7 @@ test('from the keyboard alone: Tab reaches every control in order, ENTER and Spa
     await page.keyboard.press('Enter');
     assert.ok(await page.isVisible('#bar'));
     assert.equal(await page.getAttribute('#bar-toggle', 'aria-pressed'), 'true');
-    for (let i = 0; i < 4; ++i) await page.keyboard.press('Tab');
+    for (let i = 0; i < 5; ++i) await page.keyboard.press('Tab');
     assert.equal(await page.evaluate(() => document.activeElement.dataset.key), '1', 'Tab reaches the bar');
     assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), null);
     await typeKey(page, () => page.keyboard.press('Space'));
