@@ -297,7 +297,7 @@ case "$mode" in
     awk '$2 != "root/root" { print; bad = 1 } END { exit bad }' "$work/list" || fail "files not owned by root"
     awk '{ print $6 }' "$work/list" | grep -v '^\./$' | grep -v '^\./usr/' && fail "files outside /usr"
 
-    lintian --fail-on error --info "$deb" >"$work/lintian" 2>&1
+    lintian --fail-on error --display-info "$deb" >"$work/lintian" 2>&1
     status=$?
     grep -v 'running with root privileges' "$work/lintian" | sed 's/^/    lintian: /' 
     ((status == 0)) || fail "lintian reports errors"
@@ -342,7 +342,7 @@ case "$mode" in
 
     deb=$work/trig_${version}_${arch}.deb
     [[ -f "$deb" ]] || fail "dpkg-buildpackage made no $(basename "$deb"): $(ls "$work")"
-    lintian --fail-on error,warning --info "$work/trig_$version.dsc" "$work/trig_${version}_${arch}.changes" \
+    lintian --fail-on error,warning --display-info "$work/trig_$version.dsc" "$work/trig_${version}_${arch}.changes" \
       >"$work/lintian" 2>&1
     status=$?
     grep -v 'running with root privileges' "$work/lintian" | sed 's/^/    lintian: /'

@@ -8,7 +8,8 @@
 #               (keys x 1 3), where typed digits are echoed
 #   dosbox      Debian's DOSBox at its own prompt, as a reference emulator
 #               (only keys are typed at it: no program is run in it)
-#   floor-sdl   an SDL2 window with the course's hints, a 640 x 200 picture
+#   floor-sdl   an SDL2 window with the course's render hints (none of its
+#               start-up trims), a 640 x 200 picture
 #               scaled to the window by SDL's software renderer, one cell of
 #               it changed and the window presented again on each key
 #   floor-xlib  a plain Xlib window that repaints one cell on each key
