@@ -13,7 +13,8 @@ if [[ "${1:-}" == "--test" ]]; then
              clang libclang-rt-14-dev
              xvfb xdotool x11-utils imagemagick
              emscripten chromium poppler-utils
-             lintian desktop-file-utils appstream groff man-db dpkg-dev file)
+             lintian desktop-file-utils appstream groff man-db dpkg-dev file
+             debhelper devscripts)
   # Node.js may come from elsewhere than Debian (with its own npm); only
   # ask for Debian's when there is none.
   command -v node >/dev/null || packages+=(nodejs)

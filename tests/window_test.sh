@@ -194,6 +194,14 @@ xprop -id "$window" -notype -f _NET_WM_ICON 32c '=$0+\n' _NET_WM_ICON |
 cmp -s "$work/icon.window" "$work/icon.expected" ||
   fail "the window's icon is not $icon (the window has: $(head -c 60 "$work/icon.window" | tr '\n' ' ')...)"
 echo "ok: the window's icon is the program's 64 x 64 icon"
+# The window's class (WM_CLASS), which the desktop entry names as its
+# StartupWMClass so that a dock ties the window to its launcher.
+desktop_entry=$(dirname "$0")/../packaging/org.example.trig.desktop
+wm_class=$(xprop -id "$window" -notype WM_CLASS | sed -n 's/^WM_CLASS = "[^"]*", "\([^"]*\)"$/\1/p')
+startup_class=$(sed -n 's/^StartupWMClass=//p' "$desktop_entry")
+[[ -n "$startup_class" && "$wm_class" == "$startup_class" ]] ||
+  fail "the window's class is '$wm_class' but the desktop entry's StartupWMClass is '$startup_class'"
+echo "ok: the window's class is $wm_class, the desktop entry's StartupWMClass"
 wait_for_screen "$description_png" 10 "course description" || fail "course description"
 xdotool key x
 wait_for_screen "$menu_png" 10 "main menu" || fail "main menu"

@@ -8,7 +8,8 @@
 #               (keys x 1 3), where typed digits are echoed
 #   dosbox      Debian's DOSBox at its own prompt, as a reference emulator
 #               (only keys are typed at it: no program is run in it)
-#   floor-sdl   an SDL2 window with the course's hints, a 640 x 200 picture
+#   floor-sdl   an SDL2 window with the course's render hints (none of its
+#               start-up trims), a 640 x 200 picture
 #               scaled to the window by SDL's software renderer, one cell of
 #               it changed and the window presented again on each key
 #   floor-xlib  a plain Xlib window that repaints one cell on each key
@@ -24,11 +25,15 @@
 # course's ratios to the floors (and to --baseline).
 #
 #   bench/window/compare.sh [--rounds N] [--idle SECONDS] [--count KEYS]
-#                           [--baseline OLD_TRIG] [--build DIR] [--raw FILE]
+#                           [--first N] [--baseline OLD_TRIG] [--build DIR]
+#                           [--raw FILE]
 #
 #   --rounds N      times round the loop (default 5)
 #   --idle S        the idle period of each run (default 20)
 #   --count N       keys timed in each run (default 20)
+#   --first N       runs of each program a round that only time the first
+#                   frame, pooled with the first frames of the other runs
+#                   (default 5): the first frame is one figure a run
 #   --baseline P    also measure another build of trig (say, the one before
 #                   a change), with its ratio
 #   --build DIR     the build folder (default build)
@@ -45,6 +50,7 @@ root=$PWD
 rounds=5
 idle=20
 count=20
+first=5
 baseline=""
 build=build
 raw=""
@@ -53,10 +59,11 @@ while (($#)); do
     --rounds) rounds=$2; shift 2 ;;
     --idle) idle=$2; shift 2 ;;
     --count) count=$2; shift 2 ;;
+    --first) first=$2; shift 2 ;;
     --baseline) baseline=$(realpath "$2"); shift 2 ;;
     --build) build=$2; shift 2 ;;
     --raw) raw=$2; shift 2 ;;
-    *) echo "usage: $0 [--rounds N] [--idle S] [--count N] [--baseline TRIG] [--build DIR] [--raw FILE]" >&2
+    *) echo "usage: $0 [--rounds N] [--idle S] [--count N] [--first N] [--baseline TRIG] [--build DIR] [--raw FILE]" >&2
        exit 2 ;;
   esac
 done
@@ -153,12 +160,15 @@ trig_prompt=(--setup 4000:x,800:1,800:3 --keys 7,BackSpace --count "$count")
 trig_pages=(--setup 4000:x,800:1,800:1 --settle 4000 --keys Return,1 --count 10 --gap 3500 --learn 500 --idle 0)
 echo_keys=(--keys 7,BackSpace --count "$count")
 
+first_only=(--settle 0 --count 0 --idle 0)
+
 run_trig() {
   local name=$1 binary=$2
   (cd "$(dirname "$binary")" &&
      measure "$name" 960 "${trig_prompt[@]}" --idle "$idle" -- "$binary" &&
      measure "$name" 1920 "${trig_prompt[@]}" --size 1920x1440 --idle 0 -- "$binary" &&
-     measure "$name" pages "${trig_pages[@]}" -- "$binary")
+     measure "$name" pages "${trig_pages[@]}" -- "$binary" &&
+     for _ in $(seq 1 "$first"); do measure "$name" first "${first_only[@]}" -- "$binary"; done)
 }
 
 run() {
@@ -167,11 +177,13 @@ run() {
     trig-before) run_trig trig-before "$baseline" ;;
     dosbox)
       # At its own window size: its picture does not follow the window's.
-      HOME="$work/dosbox-home" measure dosbox 960 --settle 3000 "${echo_keys[@]}" --idle "$idle" -- dosbox ;;
+      HOME="$work/dosbox-home" measure dosbox 960 --settle 3000 "${echo_keys[@]}" --idle "$idle" -- dosbox
+      for _ in $(seq 1 "$first"); do HOME="$work/dosbox-home" measure dosbox first "${first_only[@]}" -- dosbox; done ;;
     floor-sdl | floor-xlib)
       local binary=$build/bench/window/${1/-/_}
       measure "$1" 960 "${echo_keys[@]}" --idle "$idle" -- "$binary"
-      measure "$1" 1920 "${echo_keys[@]}" --size 1920x1440 --idle 0 -- "$binary" ;;
+      measure "$1" 1920 "${echo_keys[@]}" --size 1920x1440 --idle 0 -- "$binary"
+      for _ in $(seq 1 "$first"); do measure "$1" first "${first_only[@]}" -- "$binary"; done ;;
   esac
 }
 
@@ -193,6 +205,9 @@ from collections import defaultdict
 rows = defaultdict(list)
 for line in open(sys.argv[1]):
     name, label, figure, value = line.rstrip("\n").split("\t")
+    # Every run's first frame is the same measurement, whatever follows it.
+    if figure == "first_frame_ms":
+        label = "960"
     rows[(name, label, figure)].append(float(value))
 have_before = bool(sys.argv[2])
 
@@ -237,7 +252,7 @@ for title, label, key, scale in figures:
     if have_before:
         line.append(ratio(trig, rows.get(("trig-before", label, key), []), key))
     print("| " + " | ".join(line) + " |")
-runs = len(rows.get(("trig", "960", "first_frame_ms"), []))
-print(f"\n{runs} rounds; the key figures pool every key of every round; memory is compared as a difference."
-      " DOSBox at its own window size (640 × 400).")
+runs = len(rows.get(("trig", "960", "threads"), []))
+print(f"\n{runs} rounds; the first frames pool every run of a program, the key figures every key of every round;"
+      " memory is compared as a difference. DOSBox at its own window size (640 × 400).")
 EOF

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The least an SDL2 program with the course's hints can do, for
+// The least an SDL2 program with the course's render hints can do (with
+// SDL's start-up as it comes, none of the course's trims), for
 // bench/window/compare.sh to measure beside the course: a 640 x 200 picture
 // (a text screen's size) in a streaming texture, scaled to the window (960
 // x 720 at first) by SDL's software renderer, with a cursor blinking at the

@@ -20,6 +20,7 @@
 #include "hosts/window/window_host.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -106,6 +107,46 @@ void FillAudio(void* userdata, Uint8* stream, int len) {
   }
 }
 
+// True if `path` names something that exists.
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0;
+}
+
+// What SDL and the libraries under it would set up before the first frame
+// that the course has no use for, left out (most of SDL's start-up time on
+// X11 went to these, measured under Xvfb). Each is set only where the user
+// has not set it, so that anyone who needs one has it back.
+void PrepareSdlStartUp() {
+  // The window's class, as the desktop entry's StartupWMClass names it, so
+  // that a dock ties the window to its launcher whatever the program file
+  // is called.
+  setenv("SDL_VIDEO_X11_WMCLASS", "trig", 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", "trig", 0);
+  // The X input method reads and parses the locale's whole table of
+  // compose sequences (thousands of lines: about half of SDL_Init) before
+  // the window opens. The course types digits, signs and Hebrew letters,
+  // which come from the keyboard layout, never from a compose sequence; a
+  // compose file of the user's own (~/.XCompose) is still read.
+  const char* home = std::getenv("HOME");
+  if (std::getenv("XCOMPOSEFILE") == nullptr &&
+      (home == nullptr || !Exists(std::string(home) + "/.XCompose"))) {
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
+  }
+  // SDL connects to the session's D-Bus as it starts. Where there is no
+  // session bus, D-Bus would try to start one for the display
+  // (dbus-launch --autolaunch), a process spawned for nothing and possibly
+  // a bus left running after the course.
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr &&
+      (runtime == nullptr || !Exists(std::string(runtime) + "/bus"))) {
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+  }
+  // A course may let the screen saver come: SDL stops it by default, which
+  // costs a request to the X server and a call over D-Bus at start-up.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+}
+
 }  // namespace
 
 struct WindowHost::Impl {
@@ -152,6 +193,9 @@ struct WindowHost::Impl {
 
   // The picture key.
   std::function<bool(const RgbImage&, std::vector<uint8_t>&, std::string&)> savePicture;
+
+  // The window's icon is set once the first frame is shown.
+  bool iconSet = false;
 
   bool Open(const WindowOptions& options);
   void SetIcon();
@@ -203,6 +247,7 @@ bool WindowHost::Impl::Open(const WindowOptions& options) {
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  PrepareSdlStartUp();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = std::string("SDL_Init: ") + SDL_GetError();
     return false;
@@ -232,7 +277,6 @@ bool WindowHost::Impl::Open(const WindowOptions& options) {
     return false;
   }
   SDL_SetWindowMinimumSize(window, kGfxWidth, kGfxWidth * 3 / 4);
-  SetIcon();
   // The window's own pixels where the platform has them; else a renderer.
   if (!options.renderer) surface = SDL_GetWindowSurface(window);
   if (surface == nullptr) {
@@ -243,6 +287,8 @@ bool WindowHost::Impl::Open(const WindowOptions& options) {
     }
   }
   if (fullscreen) SDL_ShowCursor(SDL_DISABLE);
+  // Text input is on from SDL_Init on a desktop; asked for all the same,
+  // for the platforms where it is not.
   SDL_StartTextInput();
   return true;
 }
@@ -431,6 +477,12 @@ void WindowHost::Impl::Present(bool force) {
   }
   drawAll = false;
   showAll = false;
+  // The icon is drawn and handed over once the first frame is on screen:
+  // nothing shows it before then.
+  if (!iconSet) {
+    iconSet = true;
+    SetIcon();
+  }
 }
 
 // ---- Events and keys ----------------------------------------------------

@@ -1,0 +1,130 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Reads debian/changelog, the one list of the program's releases, for the
+# metainfo and the package's date:
+#
+#   trig_read_changelog(FILE)
+#
+# sets, in the caller's scope,
+#   TRIG_CHANGELOG_VERSION  the newest entry's version
+#   TRIG_CHANGELOG_EPOCH    its date as seconds since 1970 (the package's
+#                           SOURCE_DATE_EPOCH outside a git checkout)
+#   TRIG_RELEASES_XML       every entry as an AppStream <release>, newest
+#                           first, its items as the notes
+#
+# An entry is the Debian form: "trig (VERSION) DIST; urgency=U", items
+# "  * text" (continued on lines indented further), and the trailer
+# " -- NAME <MAIL>  Day, DD Mon YYYY HH:MM:SS +ZZZZ".
+
+# Seconds since 1970 of a trailer's RFC 2822 date; fatal if it is not one.
+function(_trig_changelog_epoch date out)
+  if(NOT date MATCHES "^[A-Z][a-z][a-z], ([0-9]?[0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ([0-9][0-9]):([0-9][0-9]):([0-9][0-9]) ([+-])([0-9][0-9])([0-9][0-9])$")
+    message(FATAL_ERROR "debian/changelog: \"${date}\" is not a date like \"Sat, 19 Dec 2026 00:00:00 +0000\"")
+  endif()
+  # Every part taken before the next regular expression overwrites them;
+  # leading zeros off, as math(EXPR) reads them as octal.
+  set(month_name ${CMAKE_MATCH_2})
+  set(year ${CMAKE_MATCH_3})
+  set(sign ${CMAKE_MATCH_7})
+  set(parts ${CMAKE_MATCH_1} ${CMAKE_MATCH_4} ${CMAKE_MATCH_5} ${CMAKE_MATCH_6} ${CMAKE_MATCH_8} ${CMAKE_MATCH_9})
+  set(numbers "")
+  foreach(p IN LISTS parts)
+    string(REGEX REPLACE "^0([0-9])$" "\\1" p "${p}")
+    list(APPEND numbers ${p})
+  endforeach()
+  list(GET numbers 0 day)
+  list(GET numbers 1 hour)
+  list(GET numbers 2 minute)
+  list(GET numbers 3 second)
+  list(GET numbers 4 zone_hours)
+  list(GET numbers 5 zone_minutes)
+  list(FIND _trig_months ${month_name} month)
+  if(month LESS 0)
+    message(FATAL_ERROR "debian/changelog: \"${month_name}\" in \"${date}\" is not a month")
+  endif()
+  math(EXPR month "${month} + 1")
+  # Days from 1970-01-01 to the date (the proleptic Gregorian calendar,
+  # counted from March so that the leap day comes last).
+  if(month LESS_EQUAL 2)
+    math(EXPR y "${year} - 1")
+    math(EXPR m "${month} + 9")
+  else()
+    set(y ${year})
+    math(EXPR m "${month} - 3")
+  endif()
+  math(EXPR era "${y} / 400")
+  math(EXPR yoe "${y} - ${era} * 400")
+  math(EXPR doy "(153 * ${m} + 2) / 5 + ${day} - 1")
+  math(EXPR doe "${yoe} * 365 + ${yoe} / 4 - ${yoe} / 100 + ${doy}")
+  math(EXPR days "${era} * 146097 + ${doe} - 719468")
+  math(EXPR epoch "${days} * 86400 + ${hour} * 3600 + ${minute} * 60 + ${second} - (${sign}1) * (${zone_hours} * 3600 + ${zone_minutes} * 60)")
+  set(${out} ${epoch} PARENT_SCOPE)
+  string(LENGTH "${month}" month_digits)
+  if(month_digits EQUAL 1)
+    set(month "0${month}")
+  endif()
+  string(LENGTH "${day}" day_digits)
+  if(day_digits EQUAL 1)
+    set(day "0${day}")
+  endif()
+  set(${out}_ISO "${year}-${month}-${day}" PARENT_SCOPE)
+endfunction()
+
+function(_trig_xml_escape text out)
+  string(REPLACE "&" "&amp;" text "${text}")
+  string(REPLACE "<" "&lt;" text "${text}")
+  string(REPLACE ">" "&gt;" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+set(_trig_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+
+function(trig_read_changelog file)
+  file(STRINGS "${file}" lines ENCODING UTF-8)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${file}")
+  set(xml "")
+  set(version "")
+  set(items "")
+  set(item "")
+  set(newest_version "")
+  set(newest_epoch "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^[a-z0-9][a-z0-9.+-]* \\(([^)]+)\\) ")
+      set(version ${CMAKE_MATCH_1})
+      set(items "")
+      set(item "")
+    elseif(line MATCHES "^  \\* (.*)$")
+      if(NOT item STREQUAL "")
+        string(APPEND items "          <li>${item}</li>\n")
+      endif()
+      _trig_xml_escape("${CMAKE_MATCH_1}" item)
+    elseif(line MATCHES "^    +(.*)$" AND NOT item STREQUAL "")
+      _trig_xml_escape("${CMAKE_MATCH_1}" more)
+      string(APPEND item " ${more}")
+    elseif(line MATCHES "^ -- .+>  (.+)$")
+      if(version STREQUAL "")
+        message(FATAL_ERROR "${file}: a trailer line before any entry: ${line}")
+      endif()
+      _trig_changelog_epoch("${CMAKE_MATCH_1}" epoch)
+      if(NOT item STREQUAL "")
+        string(APPEND items "          <li>${item}</li>\n")
+      endif()
+      string(APPEND xml "    <release version=\"${version}\" date=\"${epoch_ISO}\">\n"
+                        "      <description>\n        <ul>\n${items}        </ul>\n      </description>\n"
+                        "    </release>\n")
+      if(newest_version STREQUAL "")
+        set(newest_version ${version})
+        set(newest_epoch ${epoch})
+      endif()
+      set(version "")
+      set(item "")
+      set(items "")
+    endif()
+  endforeach()
+  if(newest_version STREQUAL "")
+    message(FATAL_ERROR "${file}: no complete entry")
+  endif()
+  string(REGEX REPLACE "\n$" "" xml "${xml}")
+  set(TRIG_CHANGELOG_VERSION ${newest_version} PARENT_SCOPE)
+  set(TRIG_CHANGELOG_EPOCH ${newest_epoch} PARENT_SCOPE)
+  set(TRIG_RELEASES_XML "${xml}" PARENT_SCOPE)
+endfunction()
