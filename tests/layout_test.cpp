@@ -135,7 +135,9 @@ void CheckPage(const std::string& course, const Section& section, const PageEntr
   PlaceholderCells placeholders;
   std::set<int> textRows;
   for (const coursec::CompiledLine& line : Compiled(course).lines) {
-    if (line.page != page) continue;
+    // The page's own lines, by their records: two sections may number a
+    // page alike.
+    if (line.record < entry.firstRecord || line.record > entry.lastRecord) continue;
     textRows.insert(line.row);
     if (line.row < 4 || line.row > 22) f.Add(page, "a line on row " + std::to_string(line.row));
     const int end = line.startColumn + static_cast<int>(line.text.size()) - 1;
@@ -253,10 +255,11 @@ TEST_P(CourseLayout, NoDrawingSpoilsTheText) {
 // a page builds a row from two records only where it means to.
 TEST_P(CourseLayout, EveryLineOfAPageHasItsOwnRow) {
   constexpr std::pair<int, int> kSharedRows[] = {{0, 0}};  // (page, row); none so far
-  std::map<std::pair<int, int>, int> seen;
+  std::map<std::pair<std::string, int>, int> seen;
   std::ostringstream twice;
   for (const coursec::CompiledLine& line : Compiled(GetParam()).lines) {
-    if (++seen[{line.page, line.row}] != 2) continue;
+    // By the file the line comes from: two sections may number a page alike.
+    if (++seen[{line.file, line.row}] != 2) continue;
     if (std::find(std::begin(kSharedRows), std::end(kSharedRows), std::pair{line.page, line.row}) !=
         std::end(kSharedRows)) {
       continue;

@@ -260,8 +260,18 @@ class Compiler {
       step.kind = DrawStep::Kind::kRoundArc;
       if (!numbers(6, "round-arc CX CY RADIUS FROM TO COLOUR") || !point(step.a, step.b) || !colour(step.f))
         return std::nullopt;
-      if (step.c <= 0 || !point(step.a - step.c, step.b) || !point(step.a + step.c, step.b))
+      // Every point of the arc itself on the screen, whatever its circle
+      // would reach.
+      if (step.c <= 0) {
+        Error(file, s.line, "radius " + std::to_string(step.c) + " is not a length");
         return std::nullopt;
+      }
+      for (int deg = step.d; deg <= (step.e < step.d ? step.e + 360 : step.e); ++deg) {
+        const double t = deg * 3.14159265358979323846 / 180.0;
+        if (!point(step.a + static_cast<int>(std::lround(step.c * std::cos(t))),
+                   step.b - static_cast<int>(std::lround(step.c * 5.0 / 6.0 * std::sin(t)))))
+          return std::nullopt;
+      }
     } else if (op == "ray") {
       // A line of LENGTH pixels across at ANGLE degrees as the 4:3 screen
       // shows it (counter-clockwise from the +x direction): a pixel is 6/5
@@ -568,8 +578,8 @@ std::vector<CompiledLine> CompilePageText(const std::string& file, std::string_v
     // A line that starts with a word is a drawing step; when the steps are
     // not checked elsewhere, only the known ones are left out, so that a
     // mistyped row still gets its message here.
-    static constexpr std::string_view kSteps[] = {"line",   "circle", "arc",  "label",
-                                                  "colour", "figure", "boxes"};
+    static constexpr std::string_view kSteps[] = {"ray", "round-circle", "round-arc", "line",   "circle",
+                                                  "arc", "label",        "colour",    "figure", "boxes"};
     const bool step =
         !words.empty() && words[0].front() != '#' && !Number(words[0]) &&
         (drawingChecked || std::find(std::begin(kSteps), std::end(kSteps), words[0]) != std::end(kSteps));
