@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,7 +21,9 @@
 #include "drills/answers.h"
 #include "hosts/headless/headless_host.h"
 #include "pages/course.h"
+#include "pages/page_engine.h"
 #include "screen/display.h"
+#include "screen/picture.h"
 #include "shell/program.h"
 #include "tests/temp_dir.h"
 #include "text/cp862.h"
@@ -344,6 +347,83 @@ TEST(CourseOfItsOwn, ATeachersEditsOfTheOriginalAreShown) {
   EXPECT_EQ(added->pixels[120][230], 2);
   EXPECT_EQ(added->cellChars[15][3], 'A');
   ASSERT_NE(verdict, nullptr) << "32.60 is the answer now";
+}
+
+// ---- The revised edition's figures, measured as the student sees them ----
+
+// The box of the drawn pixels (all but the background) of `steps` alone on
+// a blank screen, in the 4:3 picture at three times the screen.
+struct Box {
+  int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
+  int width() const { return right - left + 1; }
+  int height() const { return bottom - top + 1; }
+};
+Box PictureBox(const std::vector<DrawStep>& steps) {
+  ResetScreen();
+  EnterGraphics();
+  SetPalette(2);
+  DrawSteps(steps);
+  const RgbImage picture = RenderPicture(Screen(), 3);
+  Box b;
+  const uint32_t background = picture.pixels.front();
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      if (picture.pixels[static_cast<size_t>(y * picture.width + x)] == background) continue;
+      b.left = std::min(b.left, x);
+      b.right = std::max(b.right, x);
+      b.top = std::min(b.top, y);
+      b.bottom = std::max(b.bottom, y);
+    }
+  }
+  return b;
+}
+
+// Every step a page draws, its figures' steps in their place.
+void StepsOf(const CourseData& c, const std::vector<DrawStep>& steps, std::vector<DrawStep>& out) {
+  for (const DrawStep& s : steps) {
+    if (s.kind == DrawStep::Kind::kFigure) {
+      StepsOf(c, c.figures.at(static_cast<size_t>(s.a)).steps, out);
+    } else {
+      out.push_back(s);
+    }
+  }
+}
+
+TEST(RevisedFigures, CirclesAreRoundAndThe45DegreesOfPage3Measure45) {
+  ChooseCourse("revised");
+  const CourseData& revised = LoadCourse();
+  // The perpendicular's angle: the ray AB of page 3, rising from A.
+  const PageData& page3 = revised.Section(1)->pages.at(2);
+  std::vector<DrawStep> steps;
+  StepsOf(revised, page3.drawing, steps);
+  bool measured = false;
+  for (const DrawStep& s : steps) {
+    if (s.kind != DrawStep::Kind::kLine || s.a == s.c || s.b == s.d) continue;
+    const Box b = PictureBox({s});
+    const double angle = std::atan2(b.height(), b.width()) * 180 / 3.14159265358979;
+    SCOPED_TRACE(angle);
+    EXPECT_NEAR(angle, 45.0, 1.0);
+    measured = true;
+  }
+  EXPECT_TRUE(measured) << "page 3 draws its ray";
+  // The circle of the circle proof of the law of sines and of the radian
+  // pages (pages 23, 24, 44 and 45 of Section II): round, as wide as
+  // tall to within a pixel of the screen (3 picture pixels across, 3.6 down).
+  for (const int number : {23, 24, 44, 45}) {
+    SCOPED_TRACE(number);
+    const PageData& page = revised.Section(2)->pages.at(static_cast<size_t>(number - 1));
+    std::vector<DrawStep> all;
+    StepsOf(revised, page.drawing, all);
+    int circles = 0;
+    for (const DrawStep& s : all) {
+      if (s.kind != DrawStep::Kind::kRoundCircle) continue;
+      ++circles;
+      const Box b = PictureBox({s});
+      EXPECT_LE(std::abs(b.width() - b.height()), 4) << b.width() << " x " << b.height();
+    }
+    EXPECT_GT(circles, 0) << "the page draws its circle round";
+  }
+  ChooseCourse(std::string(kDefaultCourse));
 }
 
 }  // namespace

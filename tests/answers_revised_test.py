@@ -1,0 +1,236 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Every stored answer of the revised edition's drill banks, worked out
+again from its question: exactly, and as the course teaches (a four-place
+table of the functions at whole minutes, or π taken as 3.14), to the
+precision the page asks for. A stored answer (and each other form it
+takes) must come from one of the two ways, within what the page's rule
+allows; a question of a kind the check cannot read fails too, so that no
+bank goes unchecked.
+
+    tests/answers_revised_test.py ROOT          check ROOT/course/revised
+    tests/answers_revised_test.py --self-test   show that a wrong answer is found
+"""
+import math
+import pathlib
+import re
+import sys
+import tempfile
+
+FUNCS = {
+    "sin": math.sin,
+    "cos": math.cos,
+    "tan": math.tan,
+    "cot": lambda x: 1 / math.tan(x),
+    "sec": lambda x: 1 / math.cos(x),
+    "csc": lambda x: 1 / math.sin(x),
+}
+# Where an acute angle's function can be: sin and cos strictly between 0
+# and 1, tan and cot above 0, sec and csc above 1.
+RANGES = {"sin": (0, 1), "cos": (0, 1), "tan": (0, math.inf), "cot": (0, math.inf),
+          "sec": (1, math.inf), "csc": (1, math.inf)}
+GROWS = {"sin": True, "tan": True, "sec": True, "cos": False, "cot": False, "csc": False}
+
+ANGLE = r"(-?\d+(?:\.\d+)?)°(?:(\d+)[′`'])?"
+
+
+def degrees(m, at=1):
+    d = float(m.group(at))
+    minutes = m.group(at + 1)
+    return d + (float(minutes) / 60 if minutes else 0)
+
+
+def table(name, deg):
+    """The value of the four-place table: the angle to the nearest minute."""
+    deg = round(deg * 60) / 60
+    return round(FUNCS[name](math.radians(deg)), 4)
+
+
+def givens(text):
+    """α β τ in degrees and a b c H as numbers, from "α = 24°, c = 80"."""
+    g = {}
+    for m in re.finditer(r"([αβτ])\s*=\s*" + ANGLE, text):
+        g[m.group(1)] = degrees(m, 2)
+    for m in re.finditer(r"(?<![a-zA-Z])([abcH])\s*=\s*(\d+(?:\.\d+)?)", text):
+        g[m.group(1)] = float(m.group(2))
+    return g
+
+
+def solve(g, f):
+    """The triangle of the givens with the functions f (sin, cos): angles
+    α β τ at A B C opposite a b c; H the altitude from B onto CA."""
+    g = dict(g)
+    s = lambda d: f("sin", d)
+    c_ = lambda d: f("cos", d)
+    for _ in range(4):
+        angles = [k for k in "αβτ" if k in g]
+        if len(angles) == 2:
+            g[({"α", "β", "τ"} - set(angles)).pop()] = 180 - sum(g[k] for k in angles)
+        if "H" in g and "τ" in g and "a" not in g:
+            g["a"] = g["H"] / s(g["τ"])
+        pairs = [("a", "α"), ("b", "β"), ("c", "τ")]
+        known = [(x, y) for x, y in pairs if x in g and y in g]
+        if known:
+            x, y = known[0]
+            ratio = g[x] / s(g[y])
+            for p, q in pairs:
+                if q in g and p not in g:
+                    g[p] = ratio * s(g[q])
+        for (x, y), z in ((("a", "b"), "c"), (("b", "c"), "a"), (("a", "c"), "b")):
+            angle = {"c": "τ", "a": "α", "b": "β"}[z]
+            if x in g and y in g and angle in g and z not in g:
+                g[z] = math.sqrt(g[x] ** 2 + g[y] ** 2 - 2 * g[x] * g[y] * c_(g[angle]))
+        # Two sides and the angle opposite one: the other angle by the sines.
+        for (x, y), (p, q) in (((("a", "α"), ("b", "β"))), ((("b", "β"), ("a", "α"))),
+                               ((("a", "α"), ("c", "τ"))), ((("c", "τ"), ("a", "α")))):
+            if x in g and y in g and p in g and q not in g:
+                sin_q = g[p] * s(g[y]) / g[x]
+                if 0 < sin_q <= 1:
+                    g[q] = math.degrees(math.asin(sin_q))
+    return g
+
+
+def exact(name, d):
+    return FUNCS[name](math.radians(d))
+
+
+def course_way(name, d):
+    return table(name, d)
+
+
+def ways(question, also):
+    """The values the two ways give, or a reason the check cannot read it."""
+    q = question
+    if m := re.search(r"מצאו בטבלה את (sin|cos|tan|cot) " + ANGLE, q):
+        d = degrees(m, 2)
+        return [exact(m.group(1), d), table(m.group(1), d)]
+    if m := re.search(r"השלימו: (\w+) (\d+)° = (\w+) \?°", q):
+        return [90 - float(m.group(2))]
+    if m := re.search(r"האם הערך (\w+) α = (-?[\d.]+) אפשרי", q):
+        lo, hi = RANGES[m.group(1)]
+        return [1.0 if lo < float(m.group(2)) < hi else 0.0]
+    if m := re.search(r"האם (\w+) α גדל", q):
+        return [1.0 if GROWS[m.group(1)] else 0.0]
+    if m := re.search(r"נתון (\w+) α = ([\d.]+)\. חשבו את (\w+) α", q):
+        value = float(m.group(2))
+        inverse = {"sin": math.asin, "cos": math.acos, "tan": math.atan}[m.group(1)]
+        d = math.degrees(inverse(value))
+        return [exact(m.group(3), d), table(m.group(3), d)]
+    if m := re.search(r"^חשבו את (\w+) " + ANGLE + "$", q.strip()):
+        d = degrees(m, 2)
+        return [exact(m.group(1), d), table(m.group(1), d)]
+    if m := re.search(r"באיזה רביע נמצאת הזווית α = (-?\d+)°", q):
+        d = float(m.group(1)) % 360
+        return [math.floor(d / 90) + 1]
+    if m := re.search(r"מצאו α חדה:\s+(\w+)\s*\(?(-?\d+)°\)? = (-?)(\w+) α", q):
+        name, d, minus = m.group(1), float(m.group(2)), m.group(3) == "-"
+        value = exact(name, d)
+        for a in range(1, 90):
+            if abs((-1 if minus else 1) * exact(name, a) - value) < 1e-9:
+                return [float(a)]
+        return "no acute angle gives it"
+    if m := re.search(r"בטאו ברדיאנים:\s+(\d+)°", q):
+        d = float(m.group(1))
+        return [math.radians(d), d * 3.14 / 180]
+    if m := re.search(r"בטאו במעלות:\s+([\d.]+) רדיאנים", q):
+        r = float(m.group(1))
+        return [round(r * 180 / math.pi), round(r * 180 / 3.14)]
+    task = re.search(r"חשבו את (?:הצלע )?([abc])\b", q + " " + also)
+    area = "שטח המשולש" in q + " " + also
+    g = givens(q)
+    if (task or area) and g:
+        right = "τ" not in g and ("נתונים" in q or len([k for k in "αβ" if k in g]) <= 1) and not also
+        if right:
+            g["τ"] = 90.0
+        out = []
+        for f in (lambda n, d: exact(n, d), lambda n, d: table(n, d)):
+            t = solve(g, f)
+            if area:
+                if all(k in t for k in ("a", "b", "τ")):
+                    out.append(0.5 * t["a"] * t["b"] * f("sin", t["τ"]))
+            elif task.group(1) in t:
+                out.append(t[task.group(1)])
+        return out or "the triangle cannot be solved from the line"
+    return "a question of a kind this check cannot read"
+
+
+def decimals(s):
+    return len(s.split(".")[1]) if "." in s else 0
+
+
+def rule_of(text):
+    m = re.search(r"^rule within (\d+) (\d+)$", text, re.M)
+    if m:
+        return int(m.group(1)), int(m.group(2))
+    return 0, 0
+
+
+def gives(value, stored, slack):
+    """The stored answer is the value to its own precision, or within the
+    rule's slack of units in its last place."""
+    places = decimals(stored)
+    unit = 10 ** -places
+    target = float(stored)
+    allowed = slack[0] if places > 0 else slack[1]
+    return abs(round(value, places) - target) <= allowed * unit + 1e-9
+
+
+def check(root):
+    faults = []
+    checked = 0
+    for path in sorted((root / "course" / "revised").glob("section*/page*.txt")):
+        text = path.read_text(encoding="utf-8")
+        if "\nheading " not in "\n" + text:
+            continue
+        slack = rule_of(text)
+        lines = text.splitlines()
+        for i, line in enumerate(lines):
+            m = re.match(r"^q ([^|]+)\| (.*)$", line)
+            if not m:
+                continue
+            forms = m.group(1).split()
+            also = lines[i + 1].split("| ", 1)[1] if i + 1 < len(lines) and lines[i + 1].startswith("also ") else ""
+            found = ways(m.group(2), also)
+            checked += 1
+            where = f"{path.relative_to(root)}:{i + 1}"
+            if isinstance(found, str):
+                faults.append(f"{where}: {found}: {m.group(2)}")
+                continue
+            for form in forms:
+                if not any(gives(v, form, slack) for v in found):
+                    shown = ", ".join(f"{v:.4f}" for v in found)
+                    faults.append(f"{where}: {form} comes from neither way ({shown}): {m.group(2)} {also}")
+    for f in faults:
+        print(f)
+    print(f"{checked} answers of the revised edition checked, {len(faults)} fault(s)")
+    return 1 if faults or checked == 0 else 0
+
+
+def self_test():
+    with tempfile.TemporaryDirectory() as tmp:
+        root = pathlib.Path(tmp)
+        page = root / "course" / "revised" / "section1" / "page35.txt"
+        page.parent.mkdir(parents=True)
+        page.write_text("heading 4 10\nquestions 2 16\nrule within 1 0\n"
+                        "q 32.54 | נתונים: α = 24°, c = 80. חשבו את a\n"
+                        "q 32.60 | נתונים: α = 24°, c = 80. חשבו את a\n"
+                        "q 30 | מצאו α חדה:  cos 150° = -cos α\n"
+                        "q 7 | איך קוראים לך?\n", encoding="utf-8")
+        import contextlib
+        import io
+        out = io.StringIO()
+        with contextlib.redirect_stdout(out):
+            status = check(root)
+        said = out.getvalue()
+        if status != 1 or "page35.txt:5: 32.60 comes from neither way" not in said or \
+                "page35.txt:7: a question of a kind" not in said or "page35.txt:4:" in said or "page35.txt:6:" in said:
+            print(said)
+            return 1
+    print("the check finds a wrong answer and a question it cannot read")
+    return 0
+
+
+if __name__ == "__main__":
+    if sys.argv[1:] == ["--self-test"]:
+        sys.exit(self_test())
+    sys.exit(check(pathlib.Path(sys.argv[1])))
