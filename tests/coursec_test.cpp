@@ -311,7 +311,8 @@ struct SourceError {
 TEST(CoursecRefusals, EachSourceErrorIsNamedWithItsFileAndLine) {
   const SourceError cases[] = {
       {"unknown drawing step", "section1/page01.txt", "line 40 120 140 120 3", "square 40 120 10 3",
-       "page01.txt:7: unknown drawing step 'square' (line, ray, circle, arc, round-circle, round-arc, label, colour or figure)"},
+       "page01.txt:7: unknown drawing step 'square' (line, ray, circle, arc, round-circle, round-arc, label, "
+       "colour or figure)"},
       {"point off the screen", "section1/page01.txt", "line 40 120 140 120 3", "line 40 120 340 120 3",
        "page01.txt:7: point (340, 120) is off the 320 x 200 screen"},
       {"circle past the edge", "section1/page01.txt", "line 40 120 140 120 3", "circle 300 100 30 3",

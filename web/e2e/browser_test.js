@@ -874,7 +874,7 @@ test('from the keyboard alone: Tab reaches every control in order, ENTER and Spa
 
     // The key list: Space opens it, ESC closes it, the focus comes back;
     // ENTER opens it, its button closes it.
-    for (let i = 0; i < 3; ++i) await page.keyboard.press('Shift+Tab');
+    for (let i = 0; i < 4; ++i) await page.keyboard.press('Shift+Tab');
     assert.equal(await focused(page), 'help-open');
     await page.keyboard.press('Space');
     assert.ok(await page.evaluate(() => document.getElementById('keys').open), 'Space opens the key list');
@@ -893,7 +893,9 @@ test('from the keyboard alone: Tab reaches every control in order, ENTER and Spa
     assert.equal(await focused(page), 'save-picture');
     const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Enter')]);
     assert.match(download.suggestedFilename(), /^trig-.*\.png$/);
-    // The booklet: ENTER opens it.
+    // The edition list, then the booklet: ENTER opens it.
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(page), 'edition');
     await page.keyboard.press('Tab');
     assert.equal(await focused(page), 'booklet');
     const [booklet] = await Promise.all([context.waitForEvent('page'), page.keyboard.press('Enter')]);
@@ -902,7 +904,7 @@ test('from the keyboard alone: Tab reaches every control in order, ENTER and Spa
     await booklet.close();
 
     // The phone's keyboard: ENTER opens its field, which types into the course.
-    for (let i = 0; i < 4; ++i) await page.keyboard.press('Shift+Tab');
+    for (let i = 0; i < 5; ++i) await page.keyboard.press('Shift+Tab');
     assert.equal(await focused(page), 'keyboard');
     await page.keyboard.press('Enter');
     assert.equal(await focused(page), 'typing');
