@@ -67,7 +67,9 @@ constexpr std::string_view kGenerator = "trig --export";
 
 constexpr std::string_view kBookTitle = "טריגונומטריה";
 constexpr std::string_view kBookSubtitle = "הקורס כחוברת";
-constexpr std::string_view kSectionNames[] = {"חלק א׳", "חלק ב׳"};
+// "חלק א׳" to "חלק ט׳": a section by its Hebrew ordinal letter.
+constexpr std::string_view kSectionNames[] = {"חלק א׳", "חלק ב׳", "חלק ג׳", "חלק ד׳", "חלק ה׳",
+                                              "חלק ו׳", "חלק ז׳", "חלק ח׳", "חלק ט׳"};
 
 // The rows of a page that hold its text: below the header (row 2) and
 // above the navigation prompt (row 23).
@@ -89,7 +91,10 @@ struct BookletPage {
   std::vector<std::string> labels;
 };
 
-std::string SectionName(int section) { return std::string(kSectionNames[section == 2 ? 1 : 0]); }
+std::string SectionName(int section) {
+  return section >= 1 && section <= 9 ? std::string(kSectionNames[section - 1])
+                                      : "חלק " + std::to_string(section);
+}
 
 std::string TwoDigits(int n) {
   char buf[16];
