@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <string>
 
+#include "format/course_data.h"
 #include "format/course_record.h"
 #include "fuzz/fuzz_check.h"
 #include "pages/course_file.h"
@@ -82,6 +84,26 @@ void ShowRecord(const CourseLine& line, const DisplayModel& page, ToneCounter& h
 
 }  // namespace
 
+// A course as large as the original edition, one text page showing records
+// 1 to 678, compiled with these very bytes, so that the records alone
+// decide what is shown.
+constexpr int kRecords = 679;
+
+CourseData CourseOf(const uint8_t* data, size_t size) {
+  CourseData course;
+  course.recordCount = kRecords;
+  course.sections.resize(1);
+  PageData page;
+  page.page = 1;
+  page.firstRecord = 1;
+  page.lastRecord = kRecords - 1;
+  course.sections[0].pages.push_back(page);
+  const size_t bytes = static_cast<size_t>(kRecords) * kCourseRecordSize;
+  course.txtDatSize = static_cast<uint32_t>(bytes);
+  course.txtDatCrc = Crc32(std::string_view(reinterpret_cast<const char*>(data), std::min(size, bytes)));
+  return course;
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::string dir = (std::filesystem::temp_directory_path() / "course-screen-fuzzer-XXXXXX").string();
   FUZZ_CHECK(mkdtemp(dir.data()) != nullptr);
@@ -99,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   CourseFile file;
   try {
-    file.OpenPath(g_path);
+    file.OpenPath(g_path, CourseOf(data, size));
   } catch (const CourseFileError&) {
     return 0;
   }
@@ -108,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DrawPage();
   static DisplayModel page;
   page = Screen();
-  for (int n = 0; n < kCourseRecordCount; ++n) {
+  for (int n = 0; n < kRecords; ++n) {
     try {
       ShowRecord(file.Read(n), page, host);
     } catch (const CourseFileError& e) {
