@@ -357,6 +357,8 @@ TEST(CoursecRefusals, EachSourceErrorIsNamedWithItsFileAndLine) {
        "screens.txt:9: unknown screen text 'main.exit'"},
       {"screen text missing", "screens.txt", "index.ask 4 21 | Type the number of a chapter\n", "",
        "screens.txt: has no index.ask"},
+      {"index over its prompt", "screens.txt", "index.ask 4 21", "index.ask 4 8",
+       ": the index of section 1 has 3 lines, rows 7 to 9, and index.ask stands on row 8"},
       {"screen text off the text screen", "screens.txt", "main.leave 2 23", "main.leave 70 23",
        "screens.txt:9: text at column 70, row 23 runs off the 80-column screen (to column 87)"},
       {"unknown statement", "course.txt", "direction ltr", "direction ltr\nlanguage en",

@@ -810,6 +810,20 @@ CourseCompile CompileCourse(const std::filesystem::path& courseDir) {
   if (course.sections.empty()) c.Error(structureFile, 0, "gives no section");
   for (const SectionData& s : course.sections) {
     if (s.pages.empty()) c.Error(structureFile, 0, "section " + std::to_string(s.number) + " lists no pages");
+    // The index's lines, one a row from index.lines, must end above the
+    // rows of the index screen's own prompt and its "no such chapter".
+    const int firstRow = course.Text("index.lines").row;
+    const int lastRow = firstRow + static_cast<int>(s.index.size()) - 1;
+    for (const std::string_view key : {"index.ask", "index.no-such", "index.leave"}) {
+      const int row = course.Text(key).row;
+      if (!s.index.empty() && row >= firstRow && row <= lastRow) {
+        c.Error(structureFile, 0,
+                "the index of section " + std::to_string(s.number) + " has " +
+                    std::to_string(s.index.size()) + " lines, rows " + std::to_string(firstRow) + " to " +
+                    std::to_string(lastRow) + ", and " + std::string(key) + " stands on row " +
+                    std::to_string(row));
+      }
+    }
     for (const IndexLine& line : s.index) {
       if (line.number != 0 && !listed.contains({s.number, line.page}))
         c.Error(structureFile, 0,
