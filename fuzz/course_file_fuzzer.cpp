@@ -18,33 +18,17 @@
 #include "format/course_data.h"
 #include "format/course_record.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_course.h"
 #include "pages/course_file.h"
 
 using namespace trig;
+using trig::fuzz::CourseOf;
+using trig::fuzz::kFileBytes;
+using trig::fuzz::kRecords;
 
 namespace {
 
 std::string g_path;
-
-// A course as large as the original edition: one section whose one text
-// page shows records 1 to 678 of a 679-record txt.dat.
-constexpr int kRecords = 679;
-constexpr size_t kFileBytes = static_cast<size_t>(kRecords) * kCourseRecordSize;
-
-CourseData CourseOf(const uint8_t* data, size_t size) {
-  CourseData course;
-  course.recordCount = kRecords;
-  course.sections.resize(1);
-  PageData page;
-  page.page = 1;
-  page.firstRecord = 1;
-  page.lastRecord = kRecords - 1;
-  course.sections[0].pages.push_back(page);
-  // Compiled with these very bytes, so that the records alone decide.
-  course.txtDatSize = static_cast<uint32_t>(kFileBytes);
-  course.txtDatCrc = Crc32(std::string_view(reinterpret_cast<const char*>(data), std::min(size, kFileBytes)));
-  return course;
-}
 
 void ReadEveryRecord(CourseFile& file, size_t size) {
   for (int n = 0; n < kRecords; ++n) {

@@ -21,11 +21,14 @@
 #include "format/course_data.h"
 #include "format/course_record.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_course.h"
 #include "pages/course_file.h"
 #include "screen/display.h"
 #include "screen/host.h"
 
 using namespace trig;
+using trig::fuzz::CourseOf;
+using trig::fuzz::kRecords;
 
 namespace {
 
@@ -83,26 +86,6 @@ void ShowRecord(const CourseLine& line, const DisplayModel& page, ToneCounter& h
 }
 
 }  // namespace
-
-// A course as large as the original edition, one text page showing records
-// 1 to 678, compiled with these very bytes, so that the records alone
-// decide what is shown.
-constexpr int kRecords = 679;
-
-CourseData CourseOf(const uint8_t* data, size_t size) {
-  CourseData course;
-  course.recordCount = kRecords;
-  course.sections.resize(1);
-  PageData page;
-  page.page = 1;
-  page.firstRecord = 1;
-  page.lastRecord = kRecords - 1;
-  course.sections[0].pages.push_back(page);
-  const size_t bytes = static_cast<size_t>(kRecords) * kCourseRecordSize;
-  course.txtDatSize = static_cast<uint32_t>(bytes);
-  course.txtDatCrc = Crc32(std::string_view(reinterpret_cast<const char*>(data), std::min(size, bytes)));
-  return course;
-}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::string dir = (std::filesystem::temp_directory_path() / "course-screen-fuzzer-XXXXXX").string();
