@@ -578,8 +578,10 @@ std::vector<CompiledLine> CompilePageText(const std::string& file, std::string_v
     // A line that starts with a word is a drawing step; when the steps are
     // not checked elsewhere, only the known ones are left out, so that a
     // mistyped row still gets its message here.
-    static constexpr std::string_view kSteps[] = {"ray", "round-circle", "round-arc", "line",   "circle",
-                                                  "arc", "label",        "colour",    "figure", "boxes"};
+    // (A drill page's own statements are left out the same way.)
+    static constexpr std::string_view kSteps[] = {"ray",     "round-circle", "round-arc", "line",   "circle",
+                                                  "arc",     "label",        "colour",    "figure", "boxes",
+                                                  "heading", "questions",    "rule",      "q",      "also"};
     const bool step =
         !words.empty() && words[0].front() != '#' && !Number(words[0]) &&
         (drawingChecked || std::find(std::begin(kSteps), std::end(kSteps), words[0]) != std::end(kSteps));
