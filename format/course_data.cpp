@@ -213,7 +213,7 @@ std::string CheckSteps(const Name& what, const std::vector<DrawStep>& steps, siz
 
 const std::vector<PlacedText>& CourseData::Texts(std::string_view key) const {
   static const std::vector<PlacedText> kNone;
-  const auto it = texts.find(std::string(key));
+  const auto it = texts.find(key);
   return it == texts.end() ? kNone : it->second;
 }
 

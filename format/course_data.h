@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -134,7 +135,9 @@ struct CourseData {
   std::vector<ChapterData> chapters;
   std::vector<SectionData> sections;
   std::vector<FigureData> figures;
-  std::map<std::string, std::vector<PlacedText>> texts;  // the screens' own texts by key
+  // The screens' own texts by key, found by the key's view with no copy of
+  // it (every page's header and prompt look theirs up).
+  std::map<std::string, std::vector<PlacedText>, std::less<>> texts;
 
   // The placed texts of `key`, or none.
   const std::vector<PlacedText>& Texts(std::string_view key) const;
