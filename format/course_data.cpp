@@ -153,6 +153,18 @@ std::string CheckText(const Name& what, std::string_view text) {
   return "";
 }
 
+// A reading: UTF-8 with no control code, since it goes to a screen reader
+// and into text files as it is.
+template <typename Name>
+std::string CheckReading(const Name& what, std::string_view text) {
+  std::u32string decoded;
+  if (!cp862::DecodeUtf8(text, decoded)) return what() + "'s reading is not UTF-8";
+  for (const char32_t c : decoded) {
+    if (c < 32 || c == 127) return what() + "'s reading holds the control code " + std::to_string(c);
+  }
+  return "";
+}
+
 template <typename Name>
 std::string CheckPlaced(const Name& what, int column, int row, std::string_view text) {
   if (row < 0 || row > kRows || column < 0 || column > kColumns ||
@@ -223,6 +235,12 @@ const PlacedText& CourseData::Text(std::string_view key) const {
   return all.empty() ? kNone : all.front();
 }
 
+const std::string& CourseData::Reading(std::string_view key, size_t index) const {
+  static const std::string kNone;
+  const auto it = readings.find(key);
+  return it == readings.end() || index >= it->second.size() ? kNone : it->second[index];
+}
+
 const ChapterData* CourseData::Chapter(int number) const {
   for (const ChapterData& c : chapters) {
     if (c.number == number) return &c;
@@ -268,11 +286,13 @@ std::string EncodeCourse(const CourseData& course) {
     w.Text(c.title);
     w.U16(static_cast<unsigned>(c.card.size()));
     for (const PlacedText& p : c.card) w.Placed(p);
+    w.Text(c.cardReading);
   }
   w.U16(static_cast<unsigned>(course.figures.size()));
   for (const FigureData& f : course.figures) {
     w.Text(f.name);
     w.Steps(f.steps);
+    w.Text(f.description);
   }
   w.U16(static_cast<unsigned>(course.sections.size()));
   for (const SectionData& s : course.sections) {
@@ -313,7 +333,17 @@ std::string EncodeCourse(const CourseData& course) {
         w.U16(static_cast<unsigned>(q.alternatives.size()));
         for (const std::string& a : q.alternatives) w.Text(a);
         w.Placed(q.second);
+        w.Text(q.reading);
+        w.Text(q.secondReading);
       }
+      w.U16(static_cast<unsigned>(p.reading.size()));
+      for (const ReadingLine& l : p.reading) {
+        w.I16(l.firstRow);
+        w.I16(l.lastRow);
+        w.Text(l.text);
+      }
+      w.U16(static_cast<unsigned>(p.descriptions.size()));
+      for (const std::string& text : p.descriptions) w.Text(text);
     }
   }
   w.U16(static_cast<unsigned>(course.texts.size()));
@@ -321,6 +351,12 @@ std::string EncodeCourse(const CourseData& course) {
     w.Text(key);
     w.U16(static_cast<unsigned>(lines.size()));
     for (const PlacedText& p : lines) w.Placed(p);
+  }
+  w.U16(static_cast<unsigned>(course.readings.size()));
+  for (const auto& [key, lines] : course.readings) {
+    w.Text(key);
+    w.U16(static_cast<unsigned>(lines.size()));
+    for (const std::string& t : lines) w.Text(t);
   }
 
   Writer file;
@@ -374,11 +410,13 @@ std::optional<CourseData> DecodeCourse(std::string_view bytes, std::string& erro
     c.title = r.Text();
     c.card.resize(r.Count(6));
     for (PlacedText& p : c.card) p = r.Placed();
+    c.cardReading = r.Text();
   }
   course.figures.resize(r.Count(4));
   for (FigureData& f : course.figures) {
     f.name = r.Text();
     f.steps = r.Steps();
+    f.description = r.Text();
   }
   course.sections.resize(r.Count(16));
   for (SectionData& s : course.sections) {
@@ -424,7 +462,17 @@ std::optional<CourseData> DecodeCourse(std::string_view bytes, std::string& erro
         q.alternatives.resize(r.Count(2));
         for (std::string& a : q.alternatives) a = r.Text();
         q.second = r.Placed();
+        q.reading = r.Text();
+        q.secondReading = r.Text();
       }
+      p.reading.resize(r.Count(6));
+      for (ReadingLine& l : p.reading) {
+        l.firstRow = r.I16();
+        l.lastRow = r.I16();
+        l.text = r.Text();
+      }
+      p.descriptions.resize(r.Count(2));
+      for (std::string& text : p.descriptions) text = r.Text();
     }
   }
   const size_t texts = r.Count(4);
@@ -434,7 +482,14 @@ std::optional<CourseData> DecodeCourse(std::string_view bytes, std::string& erro
     lines.resize(r.Count(6));
     for (PlacedText& p : lines) p = r.Placed();
   }
-  if (r.failed() || !r.atEnd() || texts > kMaxTexts) {
+  const size_t readings = r.Count(4);
+  for (size_t i = 0; i < readings && !r.failed(); ++i) {
+    std::string key = r.Text();
+    std::vector<std::string>& lines = course.readings[key];
+    lines.resize(r.Count(2));
+    for (std::string& t : lines) t = r.Text();
+  }
+  if (r.failed() || !r.atEnd() || texts > kMaxTexts || readings > kMaxTexts) {
     error = "the file is damaged (its contents are cut short or run on)";
     return std::nullopt;
   }
@@ -453,10 +508,12 @@ std::string CheckCourse(const CourseData& course) {
     for (const PlacedText& p : c.card) {
       if (std::string e = CheckPlaced([&] { return what() + "'s card"; }, p); !e.empty()) return e;
     }
+    if (std::string e = CheckReading([&] { return what() + "'s card"; }, c.cardReading); !e.empty()) return e;
   }
   for (size_t i = 0; i < course.figures.size(); ++i) {
     const auto what = [&] { return "figure " + course.figures[i].name; };
     if (std::string e = CheckSteps(what, course.figures[i].steps, i); !e.empty()) return e;
+    if (std::string e = CheckReading(what, course.figures[i].description); !e.empty()) return e;
   }
   if (course.sections.empty()) return "a course with no section";
   for (const SectionData& s : course.sections) {
@@ -482,6 +539,14 @@ std::string CheckCourse(const CourseData& course) {
         return page() + " shows records past the end of the course file";
       if (p.hasBoxes && p.lastRecord - p.firstRecord < 8) return page() + " has too few lines for its boxes";
       if (std::string e = CheckSteps(page, p.drawing, course.figures.size()); !e.empty()) return e;
+      for (const ReadingLine& l : p.reading) {
+        if (l.firstRow < 1 || l.lastRow < l.firstRow || l.lastRow > kRows)
+          return page() + " reads rows that are not on the screen";
+        if (std::string e = CheckReading(page, l.text); !e.empty()) return e;
+      }
+      for (const std::string& d : p.descriptions) {
+        if (std::string e = CheckReading([&] { return page() + "'s figure"; }, d); !e.empty()) return e;
+      }
       if (p.kind == PageData::Kind::kDrill) {
         const DrillData& d = p.drill;
         if (d.questions.empty()) return page() + " is a drill with no questions";
@@ -491,6 +556,7 @@ std::string CheckCourse(const CourseData& course) {
         for (const DrillQuestionData& q : d.questions) {
           if (std::string e = CheckText(question, q.line); !e.empty()) return e;
           if (std::string e = CheckPlaced(question, q.second); !e.empty()) return e;
+          if (std::string e = CheckReading(question, q.reading + q.secondReading); !e.empty()) return e;
           if (q.answer.empty() || q.answer.size() > 7)
             return page() + " has an answer that the field cannot hold";
         }
@@ -501,6 +567,11 @@ std::string CheckCourse(const CourseData& course) {
     const std::string& key = entry.first;
     for (const PlacedText& p : entry.second) {
       if (std::string e = CheckPlaced([&] { return "text " + key; }, p); !e.empty()) return e;
+    }
+  }
+  for (const auto& [key, lines] : course.readings) {
+    for (const std::string& t : lines) {
+      if (std::string e = CheckReading([&] { return "text " + key; }, t); !e.empty()) return e;
     }
   }
   return "";

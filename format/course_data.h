@@ -4,7 +4,10 @@
 // folder and writes it as course.dat; the program reads it once at start.
 //
 // Every text here is code page 862 in display order, ready for the screen:
-// the compiler has done the bidirectional ordering and the padding.
+// the compiler has done the bidirectional ordering and the padding. The
+// exceptions are the readings: what a screen reader, the text export and
+// the booklet say for a text, a page or a figure, in logical-order UTF-8 as
+// the course's sources give it.
 //
 // course.dat: the magic "TRIGCRS\n", a format version (u16), the size of
 // the body (u32), the body, and a CRC-32 of everything before it. The body
@@ -24,7 +27,7 @@
 namespace trig {
 
 inline constexpr std::string_view kCourseDataMagic = "TRIGCRS\n";
-inline constexpr uint16_t kCourseDataVersion = 1;
+inline constexpr uint16_t kCourseDataVersion = 2;
 
 // Text placed on the screen: written from cell (column, row).
 struct PlacedText {
@@ -47,6 +50,17 @@ struct DrawStep {
 struct FigureData {
   std::string name;
   std::vector<DrawStep> steps;  // a figure step names only earlier figures
+  // What the figure shows, said in words (UTF-8), or empty.
+  std::string description;
+};
+
+// A page's text as it is read: the source of one line, or one reading form
+// that stands for rows first to last (a stacked fraction, a formula whose
+// parts the drawing places), UTF-8 in logical order.
+struct ReadingLine {
+  int16_t firstRow = 0;
+  int16_t lastRow = 0;
+  std::string text;
 };
 
 struct DrillQuestionData {
@@ -56,6 +70,9 @@ struct DrillQuestionData {
   // page's rule as the answer is; the answer is the one shown.
   std::vector<std::string> alternatives;
   PlacedText second;  // a second line at a cell of its own, or empty text
+  // The question and its second line as read (UTF-8, logical order).
+  std::string reading;
+  std::string secondReading;
 };
 
 struct DrillData {
@@ -87,6 +104,10 @@ struct PageData {
   BoxesData boxes;
   std::vector<DrawStep> drawing;
   DrillData drill;  // a drill page's
+  // Its own lines as read, in row order, and what its figures show: the
+  // page's own descriptions, else those of the figures it draws.
+  std::vector<ReadingLine> reading;
+  std::vector<std::string> descriptions;
 };
 
 struct IndexLine {
@@ -107,6 +128,7 @@ struct ChapterData {
   int16_t number = 0;
   std::string title;             // the header's title field, padded
   std::vector<PlacedText> card;  // the title card's lines
+  std::string cardReading;       // the card as read (UTF-8): number and name
 };
 
 // How a course behaves where editions may differ. The defaults are the
@@ -138,11 +160,16 @@ struct CourseData {
   // The screens' own texts by key, found by the key's view with no copy of
   // it (every page's header and prompt look theirs up).
   std::map<std::string, std::vector<PlacedText>, std::less<>> texts;
+  // Each of those texts as read (UTF-8, logical order), one for each
+  // placed text of the key; empty for what is not read (a frame).
+  std::map<std::string, std::vector<std::string>, std::less<>> readings;
 
   // The placed texts of `key`, or none.
   const std::vector<PlacedText>& Texts(std::string_view key) const;
   // The first placed text of `key`, or an empty one at (0, 0).
   const PlacedText& Text(std::string_view key) const;
+  // How the `index`th placed text of `key` reads, or "".
+  const std::string& Reading(std::string_view key, size_t index = 0) const;
   const ChapterData* Chapter(int number) const;
   const SectionData* Section(int number) const;
 };

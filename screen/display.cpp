@@ -88,6 +88,19 @@ void PlotInWindow(const std::vector<Point>& points, int colour) {
   PlotPoints(points, s.winX1, s.winY1, s.winX1, s.winY1, s.winX2, s.winY2, colour);
 }
 
+bool NoteCovers(const ReadingNote& n, int col, int row) {
+  return !n.figure && col >= n.firstColumn && col <= n.lastColumn && row >= n.firstRow && row <= n.lastRow;
+}
+
+// Cells (from 1) written or wiped: the notes on them no longer say what
+// they show.
+void ForgetNotes(int col1, int row1, int col2, int row2) {
+  std::erase_if(g_screen.notes, [&](const ReadingNote& n) {
+    return !n.figure && n.firstColumn <= col2 && n.lastColumn >= col1 && n.firstRow <= row2 &&
+           n.lastRow >= row1;
+  });
+}
+
 // Graphics cells wholly inside the rectangle no longer show a character.
 void ForgetCoveredCells(int x1, int y1, int x2, int y2) {
   for (int row = 0; row < kRows; ++row) {
@@ -110,6 +123,7 @@ void FillRectAbsolute(int x1, int y1, int x2, int y2, int colour) {
               static_cast<uint8_t>(colour & 3));
   }
   ForgetCoveredCells(x1, y1, x2, y2);
+  if (!g_screen.notes.empty()) ForgetNotes(x1 / 8 + 1, y1 / 8 + 1, x2 / 8 + 1, y2 / 8 + 1);
   TouchPixels(x1, y1, x2, y2);
 }
 
@@ -128,6 +142,7 @@ void ScrollUp() {
     for (int r = 0; r + 1 < kRows; ++r) s.cellChars[r] = s.cellChars[r + 1];
     s.cellChars[kRows - 1].fill(-1);
   }
+  s.notes.clear();
   Touch();
 }
 
@@ -167,6 +182,10 @@ void PutPrintable(uint8_t c) {
   if (s.cursorCol > MaxColumn()) {
     s.cursorCol = 1;
     LineFeed();
+  }
+  if (!s.notes.empty()) {
+    const int col = s.cursorCol, row = s.cursorRow;
+    std::erase_if(s.notes, [&](const ReadingNote& n) { return NoteCovers(n, col, row); });
   }
   if (s.mode == Mode::kText) {
     s.chars[s.cursorRow - 1][s.cursorCol - 1] = c;
@@ -334,6 +353,7 @@ void EnterGraphics() {
   s.mode = Mode::kGraphics;
   for (auto& row : s.pixels) row.fill(0);
   for (auto& row : s.cellChars) row.fill(-1);
+  s.notes.clear();
   s.palette = 0;
   s.winX1 = 0;
   s.winY1 = 0;
@@ -349,6 +369,7 @@ void EnterTextMode() {
   s.mode = Mode::kText;
   for (auto& row : s.chars) row.fill(' ');
   for (auto& row : s.attrs) row.fill(s.normalAttribute);
+  s.notes.clear();
   s.cursorCol = 1;
   s.cursorRow = 1;
   s.attribute = s.normalAttribute;
@@ -520,6 +541,7 @@ void ClearScreen() {
     for (auto& row : s.pixels) row.fill(0);
     for (auto& row : s.cellChars) row.fill(-1);
   }
+  s.notes.clear();
   s.cursorCol = 1;
   s.cursorRow = 1;
   Touch();
@@ -540,6 +562,22 @@ void WriteNumber(int n) { WriteText(std::to_string(n)); }
 void WriteLine(std::string_view s) {
   WriteText(s);
   WriteText("\r\n");
+}
+
+void NoteReading(int firstColumn, int firstRow, int lastColumn, int lastRow, std::string_view text) {
+  firstColumn = std::clamp(firstColumn, 1, kTextCols);
+  lastColumn = std::clamp(lastColumn, firstColumn, kTextCols);
+  firstRow = std::clamp(firstRow, 1, kRows);
+  lastRow = std::clamp(lastRow, firstRow, kRows);
+  ForgetNotes(firstColumn, firstRow, lastColumn, lastRow);
+  g_screen.notes.push_back({static_cast<int16_t>(firstColumn), static_cast<int16_t>(firstRow),
+                            static_cast<int16_t>(lastColumn), static_cast<int16_t>(lastRow), false,
+                            std::string(text)});
+}
+
+void NoteFigure(int afterRow, std::string_view description) {
+  const auto row = static_cast<int16_t>(std::clamp(afterRow, 1, kRows));
+  g_screen.notes.push_back({0, row, 0, row, true, std::string(description)});
 }
 
 // ---- Vector interface ---------------------------------------------------
@@ -590,6 +628,10 @@ void TextAtPixel(int x, int y, std::string_view s) {
     const bool hasInk = std::any_of(g.begin(), g.end(), [](uint8_t row) { return row != 0; });
     if (hasInk && x0 % 8 == 0 && y % 8 == 0 && x0 >= 0 && y >= 0 && x0 / 8 < kGfxCols && y / 8 < kRows) {
       g_screen.cellChars[y / 8][x0 / 8] = c;
+      if (!g_screen.notes.empty()) {
+        const int col = x0 / 8 + 1, row = y / 8 + 1;
+        std::erase_if(g_screen.notes, [&](const ReadingNote& n) { return NoteCovers(n, col, row); });
+      }
     }
   }
   TouchPixels(left, top, right, bottom);

@@ -35,6 +35,18 @@ inline constexpr uint8_t kNormalAttribute = 7;
 // The text colour in force at start-up, as in colour text mode 3 (yellow).
 inline constexpr uint8_t kStartupAttribute = 14;
 
+// What the program says a part of the screen reads, in the words of its
+// source (UTF-8, logical order), for screen readers and text exports: a
+// line of a page, a menu, a verdict. Its cells, counted from 1, are read
+// as this text instead of what they show; text written into any of them
+// later takes the note away. A figure's note names no cells: it is read
+// after row `firstRow` and lasts until the screen is cleared.
+struct ReadingNote {
+  int16_t firstColumn = 0, firstRow = 0, lastColumn = 0, lastRow = 0;
+  bool figure = false;
+  std::string text;
+};
+
 struct DisplayModel {
   Mode mode = Mode::kText;
   // Text mode cells.
@@ -63,6 +75,8 @@ struct DisplayModel {
   // change of the whole screen.
   std::array<uint64_t, kRows> rowChanged{};
   std::array<uint64_t, kTextCols> colChanged{};
+  // What the screen reads as, where the program said (ReadingNote).
+  std::vector<ReadingNote> notes;
 };
 
 // The program's one screen. Tests may inspect and reset it.
@@ -134,6 +148,11 @@ void WriteText(std::string_view s);
 void WriteChar(uint8_t c);
 void WriteNumber(int n);
 void WriteLine(std::string_view s);
+// Notes that cells (columns and rows from 1, inclusive) read as `text`,
+// in place of any earlier note on them; an empty text reads as nothing.
+void NoteReading(int firstColumn, int firstRow, int lastColumn, int lastRow, std::string_view text);
+// Notes a figure's description, read after row `afterRow`.
+void NoteFigure(int afterRow, std::string_view description);
 
 // ---- Keyboard, time and sound -------------------------------------------
 

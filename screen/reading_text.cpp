@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "screen/reading_text.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "text/cp862.h"
@@ -368,6 +369,9 @@ std::u32string ReadingOrder(std::u32string_view visual) {
 
 namespace {
 
+// A cell that a note covers: read as the note, not as itself.
+constexpr char32_t kCovered = 0xFFFF;
+
 // Frames, shades and blocks: read as blanks.
 bool IsFrame(uint8_t code) { return code >= 176 && code <= 223; }
 
@@ -432,13 +436,71 @@ std::string Tidy(std::u32string_view s) {
   return out;
 }
 
+// A note's text as a line is read: frames left out, spaced letters
+// joined, blanks tidied, like the cells' own reading.
+std::string TidyNote(std::string_view utf8) {
+  std::u32string text;
+  cp862::DecodeUtf8(utf8, text);
+  for (char32_t& c : text) {
+    if (c >= 0x2500 && c <= 0x259F) c = U' ';  // box drawing, blocks, shades
+  }
+  return Tidy(JoinSpacedLetters(text));
+}
+
+bool HasHebrew(std::string_view utf8) {
+  std::u32string text;
+  cp862::DecodeUtf8(utf8, text);
+  return std::any_of(text.begin(), text.end(), IsHebrewLetter);
+}
+
 }  // namespace
 
 std::vector<std::string> ReadingLines(const DisplayModel& model) {
   std::vector<std::string> lines;
+  const int cols = model.mode == Mode::kText ? kTextCols : kGfxCols;
   for (int row = 0; row < kRows; ++row) {
-    std::string line = Tidy(JoinSpacedLetters(ReadingOrder(RowCells(model, row))));
+    // The pieces of the row: its notes, and the runs of cells that no note
+    // covers, each read from the cells; placed by their last column.
+    struct Piece {
+      int column;
+      std::string text;
+    };
+    std::vector<Piece> pieces;
+    std::u32string cells = RowCells(model, row);
+    for (const ReadingNote& n : model.notes) {
+      if (n.figure) continue;
+      if (n.firstRow == row + 1) pieces.push_back({n.lastColumn, TidyNote(n.text)});
+      if (n.firstRow > row + 1 || n.lastRow < row + 1) continue;
+      for (int c = n.firstColumn; c <= std::min<int>(n.lastColumn, cols); ++c) cells[c - 1] = kCovered;
+    }
+    for (int c = 0; c < cols;) {
+      if (cells[c] == kCovered) {
+        ++c;
+        continue;
+      }
+      int end = c;
+      while (end < cols && cells[end] != kCovered) ++end;
+      pieces.push_back(
+          {end, Tidy(JoinSpacedLetters(ReadingOrder(std::u32string_view(cells).substr(c, end - c))))});
+      c = end;
+    }
+    std::erase_if(pieces, [](const Piece& p) { return p.text.empty(); });
+    // A row with Hebrew on it reads from the right.
+    const bool fromRight =
+        std::any_of(pieces.begin(), pieces.end(), [](const Piece& p) { return HasHebrew(p.text); });
+    std::stable_sort(pieces.begin(), pieces.end(), [&](const Piece& a, const Piece& b) {
+      return fromRight ? a.column > b.column : a.column < b.column;
+    });
+    std::string line;
+    for (const Piece& p : pieces) {
+      if (!line.empty()) line.push_back(' ');
+      line += p.text;
+    }
     if (!line.empty()) lines.push_back(std::move(line));
+    for (const ReadingNote& n : model.notes) {
+      if (!n.figure || n.firstRow != row + 1) continue;
+      if (std::string text = TidyNote(n.text); !text.empty()) lines.push_back(std::move(text));
+    }
   }
   return lines;
 }

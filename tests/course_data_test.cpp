@@ -52,11 +52,12 @@ CourseData SmallCourse() {
   c.recordCount = 4;
   c.txtDatSize = 4 * 43;
   c.txtDatCrc = 0x12345678;
-  c.chapters.push_back({1, "Angles", {{8, 12, "Chapter 1"}}});
-  FigureData ray{"Ray", {{DrawStep::Kind::kLine, 10, 10, 100, 10, 3, 0, ""}}};
+  c.chapters.push_back({1, "Angles", {{8, 12, "Chapter 1"}}, "Chapter 1: Angles"});
+  FigureData ray{"Ray", {{DrawStep::Kind::kLine, 10, 10, 100, 10, 3, 0, ""}}, "A ray from A"};
   FigureData twoRays{
       "TwoRays",
-      {{DrawStep::Kind::kFigure, 0, 0, 0, 0, 0, 0, ""}, {DrawStep::Kind::kLabel, 4, 5, 0, 0, 0, 0, "A"}}};
+      {{DrawStep::Kind::kFigure, 0, 0, 0, 0, 0, 0, ""}, {DrawStep::Kind::kLabel, 4, 5, 0, 0, 0, 0, "A"}},
+      ""};
   c.figures = {ray, twoRays};
   SectionData s;
   s.number = 1;
@@ -69,15 +70,18 @@ CourseData SmallCourse() {
   text.firstRecord = 1;
   text.lastRecord = 3;
   text.drawing = {{DrawStep::Kind::kFigure, 1, 0, 0, 0, 0, 0, ""}};
+  text.reading = {{4, 4, "An angle"}, {6, 8, "sin α = a/c"}};
+  text.descriptions = {"Two rays from A, the angle α between them"};
   PageData drill;
   drill.page = 2;
   drill.kind = PageData::Kind::kDrill;
   drill.drill.figure = 0;
-  drill.drill.questions = {{"Complement of 30?", "60", {}, {}},
-                           {"Of 45?", "45", {"45°"}, {5, 18, "in degrees"}}};
+  drill.drill.questions = {{"Complement of 30?", "60", {}, {}, "Complement of 30°?", ""},
+                           {"Of 45?", "45", {"45°"}, {5, 18, "in degrees"}, "Of 45°?", "in degrees"}};
   s.pages = {text, drill};
   c.sections.push_back(s);
   c.texts["page.nav"] = {{2, 23, "ENTER on"}};
+  c.readings["page.nav"] = {"ENTER: on"};
   return c;
 }
 
@@ -94,6 +98,14 @@ TEST(CourseData, WhatIsWrittenReadsBack) {
   EXPECT_EQ(back->figures[1].steps[0].a, 0);
   EXPECT_EQ(back->Text("page.nav").text, "ENTER on");
   EXPECT_EQ(back->Text("no.such").text, "");
+  EXPECT_EQ(back->Reading("page.nav"), "ENTER: on");
+  EXPECT_EQ(back->Reading("page.nav", 1), "");
+  EXPECT_EQ(back->sections[0].pages[0].reading[1].text, "sin α = a/c");
+  EXPECT_EQ(back->sections[0].pages[0].reading[1].lastRow, 8);
+  EXPECT_EQ(back->sections[0].pages[0].descriptions[0], "Two rays from A, the angle α between them");
+  EXPECT_EQ(back->sections[0].pages[1].drill.questions[1].reading, "Of 45°?");
+  EXPECT_EQ(back->figures[0].description, "A ray from A");
+  EXPECT_EQ(back->chapters[0].cardReading, "Chapter 1: Angles");
 }
 
 // The check of zlib and PNG, so that any tool can recompute it: the value
@@ -114,14 +126,14 @@ TEST(CourseData, ADamagedFileIsRefusedWithItsReason) {
   std::string flipped = good;
   flipped[40] ^= 0x20;
   std::string version = good;
-  version[8] = 2;
+  version[8] = 3;
   std::string longer = good;
   longer.insert(30, "x");
   const Case cases[] = {
       {"empty", "", "not a compiled course file"},
       {"another kind of file", std::string(200, 'a'), "not a compiled course file"},
       {"a byte changed", flipped, "its check does not match"},
-      {"another version", version, "a compiled course of format version 2; this program reads version 1"},
+      {"another version", version, "a compiled course of format version 3; this program reads version 2"},
       {"cut short", good.substr(0, good.size() - 9), "its header says"},
       {"a byte more", longer, "its header says"},
   };
@@ -166,6 +178,13 @@ TEST(CourseData, ContentsThatDoNotHoldTogetherAreRefused) {
        "names no chapter card"},
       {"a text off the screen", [](CourseData& c) { c.texts["page.nav"][0].column = 79; },
        "text page.nav at column 79, row 23 is off"},
+      {"a reading that is not UTF-8", [](CourseData& c) { c.readings["page.nav"][0] = "\xD7"; },
+       "text page.nav's reading is not UTF-8"},
+      {"a line feed in a figure's description", [](CourseData& c) { c.figures[0].description = "a\nb"; },
+       "figure Ray's reading holds the control code 10"},
+      {"a page reading rows off the screen",
+       [](CourseData& c) { c.sections[0].pages[0].reading[0].lastRow = 26; },
+       "page 1 reads rows that are not on the screen"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -54,6 +54,13 @@ int Compile(const std::filesystem::path& courseDir, const std::filesystem::path&
     err << "coursec: " << error << "\n";
     return 1;
   }
+  // What a screen reader would miss does not stop the course: it is said,
+  // so that the teacher can give the words.
+  if (!course.readingGaps.empty()) {
+    for (const Diagnostic& gap : course.readingGaps) err << "reading: " << gap.ToString() << "\n";
+    err << "coursec: " << course.readingGaps.size() << (course.readingGaps.size() == 1 ? " place" : " places")
+        << " a screen reader would read from the screen alone\n";
+  }
   (void)out;
   return 0;
 }

@@ -161,6 +161,8 @@ std::optional<CompiledLine> CompileLine(const SourceLine& source, std::string_vi
 
   CompiledLine line;
   line.row = source.row;
+  line.logical = Utf8(logical);
+  line.ltr = source.ltr;
   line.file = std::string(file);
   line.line = source.line;
   if (source.column) {

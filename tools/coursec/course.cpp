@@ -3,6 +3,7 @@
 // program's own texts), figures.txt (shared figures) and the page files
 // with their text, drawings and drill banks, into txt.dat and course.dat.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -103,6 +104,22 @@ bool IsDecimal(std::string_view s) {
 
 std::string Quote(std::string_view word) { return "'" + std::string(word) + "'"; }
 
+// A statement's text as it is read: UTF-8, its ends trimmed, the braces of
+// placeholders taken out (what is in them is read where it stands).
+std::string ReadingOf(const Statement& s) {
+  std::string out;
+  for (const char32_t c : s.text) {
+    if (c != U'{' && c != U'}') cp862::AppendUtf8(c, out);
+  }
+  const size_t first = out.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return out.substr(first, out.find_last_not_of(' ') - first + 1);
+}
+
+bool HasHebrew(std::u32string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char32_t c) { return c >= 0x05D0 && c <= 0x05EA; });
+}
+
 // What a compile of a whole folder keeps as it goes.
 class Compiler {
  public:
@@ -192,6 +209,184 @@ class Compiler {
       }
     }
     return placed;
+  }
+
+  // describe | WHAT THE FIGURE SHOWS
+  std::optional<std::string> Description(const std::string& file, const Statement& s) {
+    std::string text = ReadingOf(s);
+    if (s.words.size() != 1 || text.empty()) {
+      Error(file, s.line, "write describe | WHAT THE FIGURE SHOWS, in words");
+      return std::nullopt;
+    }
+    return text;
+  }
+
+  // The reading statements of a page: `describe | TEXT` says what its
+  // figure shows, `read FIRST[-LAST] | TEXT` how rows first to last read.
+  // True when `s` is one of them.
+  bool ReadingStatement(const std::string& file, const Statement& s, PageData& page) {
+    if (s.words[0] == "describe") {
+      if (std::optional<std::string> text = Description(file, s))
+        page.descriptions.push_back(std::move(*text));
+      return true;
+    }
+    if (s.words[0] != "read") return false;
+    const std::string_view rows = s.words.size() == 2 ? s.words[1] : std::string_view();
+    const size_t dash = rows.find('-');
+    const std::optional<int> first = Number(rows.substr(0, dash));
+    const std::optional<int> last = dash == std::string_view::npos ? first : Number(rows.substr(dash + 1));
+    std::string text = ReadingOf(s);
+    if (!first || !last || *first < 2 || *last > 23 || *last < *first || text.empty()) {
+      Error(file, s.line, "write read ROW | TEXT or read FIRST-LAST | TEXT, rows from 2 to 23");
+      return true;
+    }
+    for (const ReadingLine& other : page.reading) {
+      if (other.firstRow <= *last && other.lastRow >= *first) {
+        Error(file, s.line,
+              "rows " + std::string(rows) + " already have a reading (rows " +
+                  std::to_string(other.firstRow) + " to " + std::to_string(other.lastRow) + ")");
+        return true;
+      }
+    }
+    page.reading.push_back({static_cast<int16_t>(*first), static_cast<int16_t>(*last), std::move(text)});
+    return true;
+  }
+
+  // The descriptions of the figures that `steps` draw: a figure's own, or
+  // those of the figures it is made of.
+  void FigureDescriptions(const std::vector<DrawStep>& steps, std::vector<std::string>& out) const {
+    for (const DrawStep& step : steps) {
+      if (step.kind != DrawStep::Kind::kFigure || step.a < 0 ||
+          static_cast<size_t>(step.a) >= course_.figures.size())
+        continue;
+      const FigureData& figure = course_.figures[static_cast<size_t>(step.a)];
+      if (!figure.description.empty()) {
+        out.push_back(figure.description);
+      } else {
+        FigureDescriptions(figure.steps, out);
+      }
+    }
+  }
+
+  // The page's reading from its lines and its reading forms, its figures'
+  // descriptions where it gives none of its own, and what a reader would
+  // miss on it.
+  void PageReading(const std::string& file, PageData& page, const std::vector<CompiledLine>& lines) {
+    std::vector<ReadingLine> forms = std::move(page.reading);
+    page.reading.clear();
+    const auto formFor = [&](int row) {
+      return std::any_of(forms.begin(), forms.end(),
+                         [&](const ReadingLine& f) { return row >= f.firstRow && row <= f.lastRow; });
+    };
+    for (const CompiledLine& line : lines) {
+      if (!formFor(line.row))
+        page.reading.push_back(
+            {static_cast<int16_t>(line.row), static_cast<int16_t>(line.row), line.logical});
+    }
+    page.reading.insert(page.reading.end(), forms.begin(), forms.end());
+    std::stable_sort(page.reading.begin(), page.reading.end(),
+                     [](const ReadingLine& a, const ReadingLine& b) { return a.firstRow < b.firstRow; });
+    std::vector<DrawStep> drawn = page.drawing;
+    if (page.kind == PageData::Kind::kDrill && page.drill.figure >= 0) {
+      DrawStep figure;
+      figure.kind = DrawStep::Kind::kFigure;
+      figure.a = page.drill.figure;
+      drawn.push_back(figure);
+    }
+    if (page.descriptions.empty()) FigureDescriptions(drawn, page.descriptions);
+
+    // The cells that hold text, from the lines and from every label drawn.
+    std::array<std::array<bool, 42>, 27> ink{};
+    std::set<int> textRows;
+    for (const CompiledLine& line : lines) {
+      textRows.insert(line.row);
+      for (size_t i = 0; i < line.text.size(); ++i) {
+        const int col = line.startColumn + static_cast<int>(i);
+        if (line.text[i] != ' ' && col >= 1 && col <= 40 && line.row >= 1 && line.row <= 25)
+          ink[line.row][col] = true;
+      }
+      for (const Placeholder& p : line.placeholders) {
+        for (const PlaceholderCell& cell : p.cells) {
+          if (cell.column >= 1 && cell.column <= 40 && line.row >= 1 && line.row <= 25)
+            ink[line.row][cell.column] = true;
+        }
+      }
+    }
+    bool figure = false;
+    std::function<void(const std::vector<DrawStep>&)> look = [&](const std::vector<DrawStep>& steps) {
+      for (const DrawStep& st : steps) {
+        switch (st.kind) {
+          case DrawStep::Kind::kLabel:
+            for (size_t i = 0; i < st.text.size(); ++i) {
+              const int col = st.a + static_cast<int>(i);
+              if (st.text[i] != ' ' && col >= 1 && col <= 40 && st.b >= 1 && st.b <= 25)
+                ink[st.b][col] = true;
+            }
+            // A letter where no line of text is: a name in the figure.
+            if (!textRows.contains(st.b) && !formFor(st.b)) figure = true;
+            break;
+          case DrawStep::Kind::kLine:
+            if (st.a != st.c && st.b != st.d) figure = true;
+            break;
+          case DrawStep::Kind::kFigure:
+            if (st.a >= 0 && static_cast<size_t>(st.a) < course_.figures.size()) {
+              figure = true;
+              look(course_.figures[static_cast<size_t>(st.a)].steps);
+            }
+            break;
+          case DrawStep::Kind::kTextColour:
+            break;
+          default:
+            figure = true;
+        }
+      }
+    };
+    look(drawn);
+    const std::string pageName = "page " + std::to_string(page.page);
+    if (figure && page.descriptions.empty()) {
+      result_.readingGaps.push_back(
+          {file, 0, pageName + " draws a figure that no 'describe | ...' says in words"});
+    }
+    // A bar across a row of text with text over it and under it is a
+    // stacked fraction, which the cells read row by row.
+    std::set<int> fractionRows;  // said once, however many bars
+    for (const DrawStep& st : page.drawing) {
+      if (st.kind != DrawStep::Kind::kLine || st.b != st.d) continue;
+      const int row = st.b / 8 + 1;
+      if (row < 2 || row > 24) continue;
+      const int from = std::min(st.a, st.c) / 8 + 1;
+      const int to = std::max(st.a, st.c) / 8 + 1;
+      const auto inked = [&](int r, int c1, int c2) {
+        for (int col = std::max(c1, 1); col <= std::min(c2, 40); ++col) {
+          if (ink[r][col]) return true;
+        }
+        return false;
+      };
+      if (!inked(row, 1, 40) || !inked(row - 1, from, to) || !inked(row + 1, from, to)) continue;
+      const bool covered = std::any_of(forms.begin(), forms.end(), [&](const ReadingLine& f) {
+        return f.firstRow <= row - 1 && f.lastRow >= row + 1;
+      });
+      if (!covered && fractionRows.insert(row).second) {
+        result_.readingGaps.push_back({file, 0,
+                                       pageName + ": the fraction on rows " + std::to_string(row - 1) +
+                                           " to " + std::to_string(row + 1) +
+                                           " reads row by row; give it 'read " + std::to_string(row - 1) +
+                                           "-" + std::to_string(row + 1) + " | ...'"});
+      }
+    }
+    // A left-to-right line with Hebrew in a right-to-left course is typed as
+    // it is seen, so its source does not read as it should.
+    if (rightToLeft_) {
+      for (const CompiledLine& line : lines) {
+        std::u32string text;
+        cp862::DecodeUtf8(line.logical, text);
+        if (line.ltr && HasHebrew(text) && !formFor(line.row)) {
+          result_.readingGaps.push_back({file, line.line,
+                                         "the line is typed in display order; give its reading with 'read " +
+                                             std::to_string(line.row) + " | ...'"});
+        }
+      }
+    }
   }
 
   // One drawing step, or nothing (and an error) when the line is none.
@@ -341,9 +536,27 @@ class Compiler {
       Error(file, 0, error);
       return;
     }
+    struct Form {
+      std::string key;
+      size_t index;
+      std::string text;
+      int line;
+    };
+    std::vector<Form> forms;
+    std::vector<Form> displayOrdered;  // left-to-right texts with Hebrew, typed as seen
     for (const Statement& s : ReadStatements(file, contents, result_.errors)) {
       if (s.words.empty()) {
         Error(file, s.line, "no key before '|'");
+        continue;
+      }
+      if (s.words[0] == "read") {
+        // read KEY [N] | TEXT: how the Nth text of KEY reads.
+        const std::optional<int> n = s.words.size() == 3 ? Number(s.words[2]) : std::optional<int>(1);
+        if (s.words.size() < 2 || s.words.size() > 3 || !n || *n < 1 || !s.hasText) {
+          Error(file, s.line, "write read KEY | TEXT, or read KEY N | TEXT for the Nth text of KEY");
+          continue;
+        }
+        forms.push_back({std::string(s.words[1]), static_cast<size_t>(*n - 1), ReadingOf(s), s.line});
         continue;
       }
       const std::string key(s.words[0]);
@@ -354,7 +567,31 @@ class Compiler {
       }
       if (std::optional<PlacedText> placed = Placed(file, s, 1, known->textScreen ? 80 : 40)) {
         course_.texts[key].push_back(std::move(*placed));
+        course_.readings[key].push_back(ReadingOf(s));
+        const bool ltr = std::find(s.words.begin() + 1, s.words.end(), "ltr") != s.words.end();
+        if (ltr && rightToLeft_ && HasHebrew(s.text))
+          displayOrdered.push_back({key, course_.texts[key].size() - 1, "", s.line});
       }
+    }
+    for (const Form& form : forms) {
+      const auto it = course_.readings.find(form.key);
+      if (it == course_.readings.end() || form.index >= it->second.size()) {
+        Error(file, form.line,
+              "read " + form.key + ": " +
+                  (it == course_.readings.end() ? "no such screen text"
+                                                : "it has " + std::to_string(it->second.size()) + " texts"));
+        continue;
+      }
+      it->second[form.index] = form.text;
+    }
+    for (const Form& d : displayOrdered) {
+      const bool given = std::any_of(forms.begin(), forms.end(),
+                                     [&](const Form& f) { return f.key == d.key && f.index == d.index; });
+      if (!given)
+        result_.readingGaps.push_back({file, d.line,
+                                       "the text is typed in display order; give its reading with 'read " +
+                                           d.key + (d.index > 0 ? " " + std::to_string(d.index + 1) : "") +
+                                           " | ...'"});
     }
     for (const ScreenTextKey& key : kScreenTextKeys) {
       if (!course_.texts.contains(std::string(key.key))) Error(file, 0, "has no " + std::string(key.key));
@@ -433,6 +670,13 @@ class Compiler {
       FigureData figure;
       figure.name = name;
       for (const Statement* s : bodies[name]) {
+        if (s->words[0] == "describe") {
+          if (std::optional<std::string> text = Description(fileOf[name], *s)) {
+            if (!figure.description.empty()) figure.description += ' ';
+            figure.description += *text;
+          }
+          continue;
+        }
         if (std::optional<DrawStep> step = Step(fileOf[name], *s, false))
           figure.steps.push_back(std::move(*step));
       }
@@ -450,6 +694,7 @@ class Compiler {
     for (const Statement& s : statements) {
       const std::string_view op = s.words[0];
       if (Number(op)) continue;  // a line of the page's own text
+      if (ReadingStatement(file, s, page)) continue;
       auto fail = [&](std::string message) { Error(file, s.line, std::move(message)); };
       auto cell = [&](int16_t& column, int16_t& row) {
         const std::optional<int> col = s.words.size() == 3 ? Number(s.words[1]) : std::nullopt;
@@ -513,6 +758,7 @@ class Compiler {
         std::optional<std::string> line = Display(file, s.line, s.text, false, 0);
         if (!line) continue;
         q.line = std::move(*line);
+        q.reading = ReadingOf(s);
         const int last = drill.questionColumn + static_cast<int>(q.line.size()) - 1;
         if (questions && last > 39) {
           fail("question is " + std::to_string(last - 39) + " cells too wide: from column " +
@@ -532,8 +778,10 @@ class Compiler {
           continue;
         }
         drill.questions.back().second = std::move(*placed);
+        drill.questions.back().secondReading = ReadingOf(s);
       } else {
-        fail("unknown drill statement " + Quote(op) + " (heading, questions, figure, rule, q or also)");
+        fail("unknown drill statement " + Quote(op) +
+             " (heading, questions, figure, rule, q, also, describe or read)");
       }
     }
     if (!heading) Error(file, 0, "the drill gives no 'heading COL ROW'");
@@ -579,9 +827,9 @@ std::vector<CompiledLine> CompilePageText(const std::string& file, std::string_v
     // not checked elsewhere, only the known ones are left out, so that a
     // mistyped row still gets its message here.
     // (A drill page's own statements are left out the same way.)
-    static constexpr std::string_view kSteps[] = {"ray",     "round-circle", "round-arc", "line",   "circle",
-                                                  "arc",     "label",        "colour",    "figure", "boxes",
-                                                  "heading", "questions",    "rule",      "q",      "also"};
+    static constexpr std::string_view kSteps[] = {
+        "ray",   "round-circle", "round-arc", "line", "circle", "arc",  "label",    "colour", "figure",
+        "boxes", "heading",      "questions", "rule", "q",      "also", "describe", "read"};
     const bool step =
         !words.empty() && words[0].front() != '#' && !Number(words[0]) &&
         (drawingChecked || std::find(std::begin(kSteps), std::end(kSteps), words[0]) != std::end(kSteps));
@@ -692,7 +940,7 @@ CourseCompile CompileCourse(const std::filesystem::path& courseDir) {
       }
       ChapterData* chapter = const_cast<ChapterData*>(course.Chapter(*n));
       if (chapter == nullptr) {
-        course.chapters.push_back({static_cast<int16_t>(*n), {}, {}});
+        course.chapters.push_back({static_cast<int16_t>(*n), {}, {}, {}});
         chapter = &course.chapters.back();
       }
       if (op == "chapter") {
@@ -704,6 +952,17 @@ CourseCompile CompileCourse(const std::filesystem::path& courseDir) {
           chapter->title = std::move(*title);
       } else if (std::optional<PlacedText> line = c.Placed(structureFile, s, 2, 40)) {
         chapter->card.push_back(std::move(*line));
+        // The card reads as the header's word for a chapter, its number and
+        // its name: "פרק 1: פונקציות טריגונומטריות".
+        const std::string words = ReadingOf(s);
+        if (!words.empty() && words != std::to_string(*n)) {
+          if (chapter->cardReading.empty()) {
+            std::string word = course.Reading("page.chapter");
+            while (!word.empty() && (word.back() == ':' || word.back() == ' ')) word.pop_back();
+            chapter->cardReading = (word.empty() ? "" : word + " ") + std::to_string(*n) + ":";
+          }
+          chapter->cardReading += " " + words;
+        }
       }
     } else if (op == "section") {
       const std::optional<int> n = s.words.size() == 2 ? Number(s.words[1]) : std::nullopt;
@@ -861,6 +1120,7 @@ CourseCompile CompileCourse(const std::filesystem::path& courseDir) {
       // other lines blanked, so that line numbers stay those of the file.
       for (const Statement& st : statements) {
         if (drill || Number(st.words[0])) continue;
+        if (c.ReadingStatement(file, st, page)) continue;
         if (st.words[0] == "boxes") {
           std::vector<int> v;
           for (size_t i = 1; i < st.words.size(); ++i) {
@@ -883,6 +1143,7 @@ CourseCompile CompileCourse(const std::filesystem::path& courseDir) {
         if (std::optional<DrawStep> step = c.Step(file, st, true)) page.drawing.push_back(std::move(*step));
       }
       std::vector<CompiledLine> lines = CompilePageText(file, text, c.rightToLeft_, result.errors, true);
+      c.PageReading(file, page, lines);
       if (lines.empty()) {
         // A drill page may have no text of its own (its question is its
         // text); a text page must.

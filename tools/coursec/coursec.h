@@ -72,7 +72,9 @@ struct CompiledLine {
   // placeholder cells are blanks (code 32).
   std::string text;
   std::vector<Placeholder> placeholders;
-  std::string file;  // where the line was written
+  std::string logical;  // the text as written (UTF-8, braces taken out), as it is read
+  bool ltr = false;     // written with `ltr`
+  std::string file;     // where the line was written
   int line = 0;
 
   // The record's text bytes: (startColumn - 2) blanks, then `text`.
@@ -122,6 +124,10 @@ struct CourseCompile {
   std::vector<CompiledLine> lines;  // every text page's, with their records
   CourseData course;                // everything else (txt.dat's size and check not yet set)
   std::vector<Diagnostic> errors;
+  // What a reader of the screen would miss: a figure with no description,
+  // a stacked fraction or a line in display order with no reading form.
+  // The course compiles all the same.
+  std::vector<Diagnostic> readingGaps;
 };
 
 // Compiles courseDir/section1/pageNN.txt and courseDir/section2/pageNN.txt.
