@@ -95,7 +95,7 @@ void WritePlaced(std::string_view key) {
 }
 
 void NotePageReading(const PageEntry& entry) {
-  constexpr int kFirstBodyRow = 4, kLastBodyRow = 23;
+  constexpr int kFirstBodyRow = 4, kLastBodyRow = 22;  // row 23 is the prompt's
   int row = kFirstBodyRow;
   for (const ReadingLine& line : entry.reading) {
     if (line.lastRow < kFirstBodyRow || line.firstRow > kLastBodyRow) continue;

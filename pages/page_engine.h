@@ -45,7 +45,7 @@ void WritePlaced(const PlacedText& text, std::string_view reading);
 void GotoPlaced(std::string_view key);
 // Draws a figure's or a page's steps in order.
 void DrawSteps(const std::vector<DrawStep>& steps);
-// Notes how the body of the page reads (rows 4 to 23): every row as the
+// Notes how the body of the page reads (rows 4 to 22): every row as the
 // page's reading gives it, or as nothing, so that labels and drawings are
 // not read as text, then the descriptions of its figures. Called once the
 // page is drawn; what is written later (a drill's question) notes itself.
