@@ -569,8 +569,9 @@ std::string CheckCourse(const CourseData& course) {
       if (std::string e = CheckPlaced([&] { return "text " + key; }, p); !e.empty()) return e;
     }
   }
-  for (const auto& [key, lines] : course.readings) {
-    for (const std::string& t : lines) {
+  for (const auto& entry : course.readings) {
+    const std::string& key = entry.first;
+    for (const std::string& t : entry.second) {
       if (std::string e = CheckReading([&] { return "text " + key; }, t); !e.empty()) return e;
     }
   }

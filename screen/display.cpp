@@ -88,17 +88,31 @@ void PlotInWindow(const std::vector<Point>& points, int colour) {
   PlotPoints(points, s.winX1, s.winY1, s.winX1, s.winY1, s.winX2, s.winY2, colour);
 }
 
-bool NoteCovers(const ReadingNote& n, int col, int row) {
-  return !n.figure && col >= n.firstColumn && col <= n.lastColumn && row >= n.firstRow && row <= n.lastRow;
-}
-
 // Cells (from 1) written or wiped: the notes on them no longer say what
-// they show.
+// they show. A note that reads as nothing on one row (it keeps a drawing's
+// labels from being read) keeps the cells on either side.
 void ForgetNotes(int col1, int row1, int col2, int row2) {
-  std::erase_if(g_screen.notes, [&](const ReadingNote& n) {
-    return !n.figure && n.firstColumn <= col2 && n.lastColumn >= col1 && n.firstRow <= row2 &&
-           n.lastRow >= row1;
-  });
+  std::vector<ReadingNote>& notes = g_screen.notes;
+  const size_t count = notes.size();
+  for (size_t i = 0; i < count; ++i) {
+    const ReadingNote n = notes[i];
+    if (n.figure || n.firstColumn > col2 || n.lastColumn < col1 || n.firstRow > row2 || n.lastRow < row1)
+      continue;
+    bool kept = false;
+    if (n.text.empty() && n.firstRow == n.lastRow) {
+      if (n.lastColumn > col2) {
+        ReadingNote right = n;
+        right.firstColumn = static_cast<int16_t>(col2 + 1);
+        notes.push_back(right);
+      }
+      if (n.firstColumn < col1) {
+        notes[i].lastColumn = static_cast<int16_t>(col1 - 1);
+        kept = true;
+      }
+    }
+    if (!kept) notes[i].firstRow = -1;  // marked: removed below
+  }
+  std::erase_if(notes, [](const ReadingNote& n) { return n.firstRow == -1; });
 }
 
 // Graphics cells wholly inside the rectangle no longer show a character.
@@ -183,10 +197,7 @@ void PutPrintable(uint8_t c) {
     s.cursorCol = 1;
     LineFeed();
   }
-  if (!s.notes.empty()) {
-    const int col = s.cursorCol, row = s.cursorRow;
-    std::erase_if(s.notes, [&](const ReadingNote& n) { return NoteCovers(n, col, row); });
-  }
+  if (!s.notes.empty()) ForgetNotes(s.cursorCol, s.cursorRow, s.cursorCol, s.cursorRow);
   if (s.mode == Mode::kText) {
     s.chars[s.cursorRow - 1][s.cursorCol - 1] = c;
     s.attrs[s.cursorRow - 1][s.cursorCol - 1] = s.attribute;
@@ -628,10 +639,7 @@ void TextAtPixel(int x, int y, std::string_view s) {
     const bool hasInk = std::any_of(g.begin(), g.end(), [](uint8_t row) { return row != 0; });
     if (hasInk && x0 % 8 == 0 && y % 8 == 0 && x0 >= 0 && y >= 0 && x0 / 8 < kGfxCols && y / 8 < kRows) {
       g_screen.cellChars[y / 8][x0 / 8] = c;
-      if (!g_screen.notes.empty()) {
-        const int col = x0 / 8 + 1, row = y / 8 + 1;
-        std::erase_if(g_screen.notes, [&](const ReadingNote& n) { return NoteCovers(n, col, row); });
-      }
+      if (!g_screen.notes.empty()) ForgetNotes(x0 / 8 + 1, y / 8 + 1, x0 / 8 + 1, y / 8 + 1);
     }
   }
   TouchPixels(left, top, right, bottom);
