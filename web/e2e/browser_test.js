@@ -1011,9 +1011,10 @@ test('what the site weighs', () => {
   const gz = (f) => zlib.gzipSync(fs.readFileSync(path.join(siteDir, f)), { level: 9 }).length;
   figures.siteGzipBytes = served.reduce((sum, f) => sum + gz(f), 0);
   figures.singleFileGzipBytes = gz('trig-single.html');
-  // The whole course stays well under what a slow phone line loads in a
-  // few seconds.
-  assert.ok(figures.siteGzipBytes < 200 * 1024, `${figures.siteGzipBytes} bytes gzipped`);
+  // The whole course, both editions with the words a screen reader is
+  // given for every page, stays well under what a slow phone line loads in
+  // a few seconds.
+  assert.ok(figures.siteGzipBytes < 320 * 1024, `${figures.siteGzipBytes} bytes gzipped`);
 });
 
 // The number of pages of a PDF: pdfinfo's count where it is installed
