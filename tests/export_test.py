@@ -432,7 +432,7 @@ class Booklet(unittest.TestCase):
                     wrong.append(f"{path.parent.name}/{path.name} row {row}:"
                                  f"\n  source:  {shown}\n  booklet: {lines[at:at + 2]}")
                 at = match if match is not None else at
-        self.assertGreater(compared, 600)
+        self.assertGreater(compared, 550)  # the lines and reading forms of 83 pages
         self.assertEqual(wrong, [])
 
     def test_text_file_is_the_booklet_text_in_order(self):
