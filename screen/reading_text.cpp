@@ -420,11 +420,22 @@ std::u32string JoinSpacedLetters(std::u32string_view s) {
   return out;
 }
 
-// Trims the ends and makes every run of blanks one blank.
+// Trims the ends and makes every run of blanks, and every leader of dots,
+// one blank.
 std::string Tidy(std::u32string_view s) {
   std::string out;
   bool blank = false;
-  for (char32_t c : s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char32_t c = s[i];
+    // A leader of dots (the chapter index's "6.......הרחבת מושג הפונקציה....43")
+    // is a gap, not words: it reads as a blank.
+    size_t dots = 0;
+    while (i + dots < s.size() && s[i + dots] == U'.') ++dots;
+    if (dots >= 4) {
+      blank = true;
+      i += dots - 1;
+      continue;
+    }
     if (c == U' ') {
       blank = true;
       continue;

@@ -231,7 +231,8 @@ def chapter_index(section):
         lines = pathlib.Path(shots, last).read_text(encoding="utf-8").splitlines()
     entries = []
     for line in lines:
-        m = re.match(r"^(\d+)\.{2,}(.+?)\.{2,}(\d+)$", line.strip())
+        # "6 הרחבת מושג הפונקציה 43": the dots between are read as blanks.
+        m = re.match(r"^(\d+) (\D.*?) (\d+)$", line.strip())
         if m:
             entries.append((int(m.group(1)), m.group(2).strip(), int(m.group(3))))
     return entries

@@ -332,7 +332,7 @@ TEST(ReadingText, TheSectionMenuAndItsChapterIndex) {
   EXPECT_EQ(index[1], "מס` פרק תת-פרק שם פרק דף");
   // Chapter 81 on page 81: its number on the right is read first, the
   // page on the left last, the arrow between the words as it is seen.
-  EXPECT_EQ(index[9], "81............רדיאן <--> מעלות.............81");
+  EXPECT_EQ(index[9], "81 רדיאן <--> מעלות 81");
 }
 
 // Every text page of both editions reads as its course says: the header,
