@@ -645,6 +645,40 @@ test('a first visit downloads each file once, and no more than 1.1 times the gzi
   }
 });
 
+// A phone of modest means: the processor 4 times slower and Lighthouse's slow
+// 4G line (150 ms round trip, 1.6 Mbit/s down, 750 kbit/s up). The first
+// frame of a first visit (nothing cached) and of a repeat visit (the service
+// worker's cache), as figures; the test asserts only that both come.
+test('on a slow phone and a slow 4G line, the first frame of a first and of a repeat visit', async () => {
+  const own = await serve(siteDir);
+  const url = `http://127.0.0.1:${own.address().port}/`;
+  const context = await phoneContext();
+  try {
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', {
+      offline: false, latency: 150, downloadThroughput: (1.6 * 1024 * 1024) / 8, uploadThroughput: (750 * 1024) / 8,
+    });
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+    const firstFrame = async () => {
+      await page.waitForFunction(() => window.trigPage && trigPage.firstFrameAt !== null,
+                                 null, { timeout: 120000, polling: 20 });
+      return Math.round(await page.evaluate(() => trigPage.firstFrameAt));
+    };
+    await page.goto(url);
+    const first = await firstFrame();
+    await waitForWorker(page);
+    await page.reload();
+    const repeat = await firstFrame();
+    figures.slowPhoneFirstFrameMs = { firstVisit: first, repeatVisit: repeat };
+    assert.ok(first > 0 && repeat > 0, JSON.stringify(figures.slowPhoneFirstFrameMs));
+  } finally {
+    await context.close();
+    own.close();
+  }
+});
+
 // ---- What a screen reader gets ------------------------------------------------
 
 // The lines of a course page's source as they are read: placeholders stand
