@@ -168,8 +168,8 @@ def elevation(text):
     E above the ground add E to a height."""
     g = {"τ": 90.0}
     parts = {
-        "α": r"זווית ההגבהה\D{0,12}?" + NUMBER + "°",
-        "a": r"בגובה " + NUMBER + " מ'",
+        "α": r"זווית ההגבהה\D{0,16}?" + NUMBER + "°",
+        "a": r"(?:בגובה|גובהו) " + NUMBER + " מ'",
         "b": r"(?:במרחק |ממרחק |צל באורך |צופה )" + NUMBER + " מ'",
         "c": r"חוט באורך " + NUMBER + " מ'",
     }
