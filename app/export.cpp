@@ -87,8 +87,10 @@ struct BookletPage {
   PictureSize size;
   // The text, paragraph by paragraph (rows next to each other), line by line.
   std::vector<std::vector<std::string>> paragraphs;
-  // The labels of its figure, from the right and from the top.
+  // The labels of its figure, from the right and from the top, where the
+  // course says nothing of it; else what its figures show, in its words.
   std::vector<std::string> labels;
+  std::vector<std::string> descriptions;
 };
 
 std::string SectionName(int section) {
@@ -110,6 +112,14 @@ std::string ReadRow(const DisplayModel& model, int row) {
     if (r == row - 1) continue;
     one.cellChars[r].fill(-1);
     one.chars[r].fill(' ');
+  }
+  // The notes on this row: one that starts here is read, one that starts
+  // above (the rest of a fraction's rows) only keeps its cells unread;
+  // figures are described beside the picture, not in the text.
+  std::erase_if(one.notes,
+                [&](const ReadingNote& n) { return n.figure || n.firstRow > row || n.lastRow < row; });
+  for (ReadingNote& n : one.notes) {
+    if (n.firstRow != row) n.text.clear();
   }
   const std::vector<std::string> lines = ReadingLines(one);
   return lines.empty() ? std::string() : lines.front();
@@ -466,6 +476,11 @@ class Naming {
   // figure; the page's text follows it.
   std::string Alt(const BookletPage& p) const {
     std::string alt = What(p);
+    if (!p.descriptions.empty()) {
+      alt += " בשרטוט:";
+      for (const std::string& d : p.descriptions) alt += " " + d;
+      return alt;
+    }
     if (!p.labels.empty()) {
       alt += " בשרטוט מסומנים:";
       for (size_t i = 0; i < p.labels.size(); ++i) alt += (i == 0 ? " " : ", ") + p.labels[i];
@@ -1196,6 +1211,9 @@ int ExportBooklet(const ExportOptions& options) {
       for (const ShownLine& line : screen.lines) {
         if (line.length > 0 && line.row >= 1 && line.row <= kRows)
           courseRows[static_cast<size_t>(line.row)] = true;
+      }
+      for (const ReadingNote& n : screen.screen->notes) {
+        if (n.figure && !n.text.empty()) p.descriptions.push_back(n.text);
       }
       if (card) {
         ReadScreen(*screen.screen, 1, kRows, courseRows, p);

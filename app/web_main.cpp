@@ -121,6 +121,21 @@ EMSCRIPTEN_KEEPALIVE const char* trig_course_names() {
   return text.c_str();
 }
 
+// The course's own words for the prompts by which the page tells the
+// screen shown and for its verdicts, one a line, as they read: main.leave,
+// section.prompt, index.leave, section.page-prompt, drill.prompt,
+// drill.field, page.nav, drill.right, drill.wrong, drill.right-answer and
+// drill.score-label.
+EMSCRIPTEN_KEEPALIVE const char* trig_course_words() {
+  static std::string text;
+  text.clear();
+  for (const char* key :
+       {"main.leave", "section.prompt", "index.leave", "section.page-prompt", "drill.prompt", "drill.field",
+        "page.nav", "drill.right", "drill.wrong", "drill.right-answer", "drill.score-label"})
+    text += trig::TidyReading(trig::Course().Reading(key)) + "\n";
+  return text.c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE const char* trig_reading_text() {
   static std::string text;
   text = trig::ReadingText(trig::Screen());

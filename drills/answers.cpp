@@ -17,6 +17,7 @@
 #include "pages/course.h"
 #include "pages/page_engine.h"
 #include "screen/display.h"
+#include "text/cp862.h"
 
 namespace trig {
 
@@ -136,11 +137,24 @@ void AskAnswer(StudyState& state) {
   WriteText(Course().Text("drill.field").text);
   GotoCell(state.fieldCol + 1, state.fieldRow);
   EditBuffer = RepeatChar(' ', kAnswerLength);
+  // The field reads as the course's word for it and what is typed in it,
+  // not as its brackets and blanks.
+  const int fieldCol = state.fieldCol, fieldRow = state.fieldRow;
+  const int fieldEnd = fieldCol + static_cast<int>(Course().Text("drill.field").text.size()) - 1;
+  const auto noteField = [fieldCol, fieldRow, fieldEnd](std::string_view typed) {
+    std::string reading = Course().Reading("drill.field");
+    const size_t first = typed.find_first_not_of(' ');
+    if (first != std::string_view::npos) {
+      reading += ' ';
+      reading += cp862::ToUtf8(typed.substr(first, typed.find_last_not_of(' ') - first + 1));
+    }
+    NoteReading(fieldCol, fieldRow, fieldEnd, fieldRow, reading);
+  };
   // Any end key but 'M': the operators are typed as ordinary characters, so
   // that answers such as "-30" can be given. How the input ended is not
   // looked at; the text in the field is the answer.
   uint8_t endKey = 0;
-  LineEditor(EditBuffer, kAnswerLength, state.fieldCol + 1, state.fieldRow, endKey);
+  LineEditor(EditBuffer, kAnswerLength, state.fieldCol + 1, state.fieldRow, endKey, noteField);
   for (int n = 0; n < kAnswerLength - 1; ++n) {
     if (!EditBuffer.empty() && EditBuffer.back() == ' ') EditBuffer.pop_back();
   }
@@ -177,6 +191,9 @@ void CheckAnswer(StudyState& state, AnswerRule rule, std::span<const std::string
       WriteText(words);
       WriteText(state.expectedAnswer);
     }
+    NoteReading(answer.column, answer.row,
+                answer.column + static_cast<int>(words.size() + state.expectedAnswer.str().size()) - 1,
+                answer.row, course.Reading("drill.right-answer") + " " + state.expectedAnswer.str());
   }
   // Divide first, then scale: the order the score has always been worked
   // out in, which decides how a product such as 2/3 * 100 truncates.

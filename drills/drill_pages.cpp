@@ -27,7 +27,9 @@ void AskOneQuestion(StudyState& state, const DrillData& data) {
   const DrillQuestionData& q = data.questions[static_cast<size_t>(state.questionNo - 1)];
   GotoCell(data.questionColumn, data.questionRow);
   WriteText(q.line);
-  if (!q.second.text.empty()) WritePlaced(q.second);
+  NoteReading(data.questionColumn, data.questionRow,
+              data.questionColumn + static_cast<int>(q.line.size()) - 1, data.questionRow, q.reading);
+  if (!q.second.text.empty()) WritePlaced(q.second, q.secondReading);
   state.expectedAnswer = q.answer;
   DrillStep(state, RuleOf(data), q.alternatives);
   // A course whose verdict waits keeps it on the screen, beside the
@@ -48,8 +50,9 @@ void DrillPage(StudyState& state, const PageEntry& entry) {
   for (int n = entry.firstRecord; n <= entry.lastRecord; ++n) ShowCourseLine(state, static_cast<int16_t>(n));
   if (data.figure >= 0 && static_cast<size_t>(data.figure) < Course().figures.size())
     DrawSteps(Course().figures[static_cast<size_t>(data.figure)].steps);
-  GotoCell(data.headingColumn, data.headingRow);
-  WriteText(Course().Text("drill.heading").text);
+  NotePageReading(entry);
+  WritePlaced({data.headingColumn, data.headingRow, Course().Text("drill.heading").text},
+              Course().Reading("drill.heading"));
   do {
     AskOneQuestion(state, data);
     WritePlaced("drill.prompt");

@@ -42,8 +42,9 @@ void CursorLine(int column, int row, int i) {
 // One editing call: the field, the cursor position and the text.
 class Editor {
  public:
-  Editor(std::string& text, int maxLength, int column, int row)
-      : text_(text), maxLength_(maxLength), column_(column), row_(row) {}
+  Editor(std::string& text, int maxLength, int column, int row,
+         const std::function<void(std::string_view)>& changed)
+      : text_(text), maxLength_(maxLength), column_(column), row_(row), changed_(changed) {}
 
   // Runs until an ending key and sets `endKey` as that key requires
   // (Enter leaves it as it was). Operator mode is fixed by its value on entry.
@@ -54,6 +55,7 @@ class Editor {
     bool finished = false;
     const bool operatorMode = endKey == kOperatorMode;
     while (!finished) {
+      if (changed_) changed_(text_);
       SetPenColour(3);
       CursorLine(column_, row_, i_);
       const uint8_t key = ReadRawKey();
@@ -128,6 +130,7 @@ class Editor {
   const int maxLength_;
   const int column_;
   const int row_;
+  const std::function<void(std::string_view)>& changed_;
   int i_ = 1;
 };
 
@@ -150,8 +153,9 @@ void EraseCell(int column, int row, int i) {
   SetSolidFill(3);
 }
 
-void LineEditor(std::string& text, int maxLength, int column, int row, uint8_t& endKey) {
-  Editor(text, maxLength, column, row).Run(endKey);
+void LineEditor(std::string& text, int maxLength, int column, int row, uint8_t& endKey,
+                const std::function<void(std::string_view)>& changed) {
+  Editor(text, maxLength, column, row, changed).Run(endKey);
 }
 
 }  // namespace trig

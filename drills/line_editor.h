@@ -14,7 +14,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace trig {
 
@@ -38,6 +40,9 @@ void EraseCell(int column, int row, int i);
 // one of the operators - + * / = is pressed. On return `endKey` is unchanged
 // after Enter, 27 after Esc, ';' after F1, or the operator that ended the
 // input; `text` holds the edited text with nothing trimmed.
-void LineEditor(std::string& text, int maxLength, int column, int row, uint8_t& endKey);
+// `changed`, if given, is told the text whenever the field shows it anew:
+// at the start and after every key.
+void LineEditor(std::string& text, int maxLength, int column, int row, uint8_t& endKey,
+                const std::function<void(std::string_view)>& changed = {});
 
 }  // namespace trig

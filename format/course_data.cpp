@@ -157,10 +157,17 @@ std::string CheckText(const Name& what, std::string_view text) {
 // and into text files as it is.
 template <typename Name>
 std::string CheckReading(const Name& what, std::string_view text) {
-  std::u32string decoded;
-  if (!cp862::DecodeUtf8(text, decoded)) return what() + "'s reading is not UTF-8";
-  for (const char32_t c : decoded) {
-    if (c < 32 || c == 127) return what() + "'s reading holds the control code " + std::to_string(c);
+  for (size_t at = 0; at < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x80) {  // most of a reading: no decoding needed
+      if (byte < 32 || byte == 127)
+        return what() + "'s reading holds the control code " + std::to_string(byte);
+      ++at;
+      continue;
+    }
+    const cp862::Utf8Char c = cp862::DecodeUtf8Char(text, at);
+    if (c.problem != cp862::Utf8Problem::kNone) return what() + "'s reading is not UTF-8";
+    at += c.length;
   }
   return "";
 }
@@ -569,8 +576,9 @@ std::string CheckCourse(const CourseData& course) {
       if (std::string e = CheckPlaced([&] { return "text " + key; }, p); !e.empty()) return e;
     }
   }
-  for (const auto& [key, lines] : course.readings) {
-    for (const std::string& t : lines) {
+  for (const auto& entry : course.readings) {
+    const std::string& key = entry.first;
+    for (const std::string& t : entry.second) {
       if (std::string e = CheckReading([&] { return "text " + key; }, t); !e.empty()) return e;
     }
   }

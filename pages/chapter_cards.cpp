@@ -2,6 +2,7 @@
 // The chapter title cards: a colour-2 screen with the course's card frame
 // and the chapter's own lines, shown for a fixed pause.
 
+#include <algorithm>
 #include <string_view>
 
 #include "pages/course.h"
@@ -30,7 +31,14 @@ void ShowChapterCard(int chapter) {
   if (data == nullptr) return;
   DrawCardFrame();
   SetTextColour(3);
-  for (const PlacedText& line : data->card) WritePlaced(line);
+  int first = 25, last = 1;
+  for (const PlacedText& line : data->card) {
+    WritePlaced(line);
+    first = std::min<int>(first, line.row);
+    last = std::max<int>(last, line.row);
+  }
+  // The card reads as one line: its number and name, not letter by letter.
+  if (first <= last) NoteReading(1, first, 40, last, data->cardReading);
   // A course whose pauses end at a key lets a student who has read the
   // card go on, without the key also turning the page after it.
   if (Course().settings.pauseKeysEnd) {

@@ -5,6 +5,7 @@
 
 #include "pages/page_engine.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "pages/closing_page.h"
@@ -78,8 +79,33 @@ void WritePlaced(const PlacedText& text) {
   WriteText(text.text);
 }
 
+void WritePlaced(const PlacedText& text, std::string_view reading) {
+  GotoCell(text.column, text.row);
+  const DisplayModel& screen = Screen();
+  const int column = screen.cursorCol, row = screen.cursorRow;
+  WriteText(text.text);
+  if (!text.text.empty())
+    NoteReading(column, row, column + static_cast<int>(text.text.size()) - 1, row, reading);
+}
+
 void WritePlaced(std::string_view key) {
-  for (const PlacedText& text : Course().Texts(key)) WritePlaced(text);
+  const CourseData& course = Course();
+  const std::vector<PlacedText>& texts = course.Texts(key);
+  for (size_t i = 0; i < texts.size(); ++i) WritePlaced(texts[i], course.Reading(key, i));
+}
+
+void NotePageReading(const PageEntry& entry) {
+  constexpr int kFirstBodyRow = 4, kLastBodyRow = 22;  // row 23 is the prompt's
+  int row = kFirstBodyRow;
+  for (const ReadingLine& line : entry.reading) {
+    if (line.lastRow < kFirstBodyRow || line.firstRow > kLastBodyRow) continue;
+    for (; row < line.firstRow; ++row) NoteReading(2, row, 39, row, "");
+    NoteReading(2, std::max<int>(line.firstRow, kFirstBodyRow), 39, std::min<int>(line.lastRow, kLastBodyRow),
+                line.text);
+    row = line.lastRow + 1;
+  }
+  for (; row <= kLastBodyRow; ++row) NoteReading(2, row, 39, row, "");
+  for (const std::string& description : entry.descriptions) NoteFigure(kLastBodyRow, description);
 }
 
 void GotoPlaced(std::string_view key) {
@@ -184,6 +210,7 @@ void RunTextPage(StudyState& state, const PageEntry& entry) {
   BeginPage(state);
   ShowPageLines(state, entry);
   DrawPageDrawing(state, entry);
+  NotePageReading(entry);
   AwaitPageKey(state);
 }
 

@@ -36,11 +36,20 @@ void DrawPageDrawing(StudyState& state, const PageEntry& entry);
 // The course's screen text `key` (every line of it) or one placed text,
 // written at its cell in the text colour in force; the cursor to the cell
 // of `key`.
+// A key's texts are noted as the course says they read (screen/display.h
+// NoteReading); one placed text as `reading` says, or, without it, as its
+// cells show.
 void WritePlaced(std::string_view key);
 void WritePlaced(const PlacedText& text);
+void WritePlaced(const PlacedText& text, std::string_view reading);
 void GotoPlaced(std::string_view key);
 // Draws a figure's or a page's steps in order.
 void DrawSteps(const std::vector<DrawStep>& steps);
+// Notes how the body of the page reads (rows 4 to 22): every row as the
+// page's reading gives it, or as nothing, so that labels and drawings are
+// not read as text, then the descriptions of its figures. Called once the
+// page is drawn; what is written later (a drill's question) notes itself.
+void NotePageReading(const PageEntry& entry);
 // Sets the chapter title that `entry` names, if it names one.
 void SetPageTitle(StudyState& state, const PageEntry& entry);
 

@@ -88,17 +88,37 @@ void PlotInWindow(const std::vector<Point>& points, int colour) {
   PlotPoints(points, s.winX1, s.winY1, s.winX1, s.winY1, s.winX2, s.winY2, colour);
 }
 
-bool NoteCovers(const ReadingNote& n, int col, int row) {
-  return !n.figure && col >= n.firstColumn && col <= n.lastColumn && row >= n.firstRow && row <= n.lastRow;
-}
-
 // Cells (from 1) written or wiped: the notes on them no longer say what
-// they show.
+// they show. A note that reads as nothing on one row (it keeps a drawing's
+// labels from being read) keeps the cells on either side.
 void ForgetNotes(int col1, int row1, int col2, int row2) {
-  std::erase_if(g_screen.notes, [&](const ReadingNote& n) {
-    return !n.figure && n.firstColumn <= col2 && n.lastColumn >= col1 && n.firstRow <= row2 &&
-           n.lastRow >= row1;
-  });
+  std::vector<ReadingNote>& notes = g_screen.notes;
+  const size_t count = notes.size();
+  bool removed = false;
+  for (size_t i = 0; i < count; ++i) {
+    const ReadingNote& n = notes[i];
+    if (n.figure || n.firstColumn > col2 || n.lastColumn < col1 || n.firstRow > row2 || n.lastRow < row1)
+      continue;
+    if (n.text.empty() && n.firstRow == n.lastRow && (n.firstColumn < col1 || n.lastColumn > col2)) {
+      const int16_t first = n.firstColumn, last = n.lastColumn;
+      if (first >= col1) {
+        notes[i].firstColumn = static_cast<int16_t>(col2 + 1);
+      } else {
+        notes[i].lastColumn = static_cast<int16_t>(col1 - 1);
+        if (last > col2) {
+          // A copy first: pushing may move the notes.
+          ReadingNote right = notes[i];
+          right.firstColumn = static_cast<int16_t>(col2 + 1);
+          right.lastColumn = last;
+          notes.push_back(std::move(right));
+        }
+      }
+      continue;
+    }
+    notes[i].firstRow = -1;  // marked: removed below
+    removed = true;
+  }
+  if (removed) std::erase_if(notes, [](const ReadingNote& n) { return n.firstRow == -1; });
 }
 
 // Graphics cells wholly inside the rectangle no longer show a character.
@@ -143,6 +163,7 @@ void ScrollUp() {
     s.cellChars[kRows - 1].fill(-1);
   }
   s.notes.clear();
+  s.notedRows = 0;
   Touch();
 }
 
@@ -183,10 +204,8 @@ void PutPrintable(uint8_t c) {
     s.cursorCol = 1;
     LineFeed();
   }
-  if (!s.notes.empty()) {
-    const int col = s.cursorCol, row = s.cursorRow;
-    std::erase_if(s.notes, [&](const ReadingNote& n) { return NoteCovers(n, col, row); });
-  }
+  if ((s.notedRows >> (s.cursorRow - 1)) & 1u)
+    ForgetNotes(s.cursorCol, s.cursorRow, s.cursorCol, s.cursorRow);
   if (s.mode == Mode::kText) {
     s.chars[s.cursorRow - 1][s.cursorCol - 1] = c;
     s.attrs[s.cursorRow - 1][s.cursorCol - 1] = s.attribute;
@@ -354,6 +373,7 @@ void EnterGraphics() {
   for (auto& row : s.pixels) row.fill(0);
   for (auto& row : s.cellChars) row.fill(-1);
   s.notes.clear();
+  s.notedRows = 0;
   s.palette = 0;
   s.winX1 = 0;
   s.winY1 = 0;
@@ -370,6 +390,7 @@ void EnterTextMode() {
   for (auto& row : s.chars) row.fill(' ');
   for (auto& row : s.attrs) row.fill(s.normalAttribute);
   s.notes.clear();
+  s.notedRows = 0;
   s.cursorCol = 1;
   s.cursorRow = 1;
   s.attribute = s.normalAttribute;
@@ -542,6 +563,7 @@ void ClearScreen() {
     for (auto& row : s.cellChars) row.fill(-1);
   }
   s.notes.clear();
+  s.notedRows = 0;
   s.cursorCol = 1;
   s.cursorRow = 1;
   Touch();
@@ -570,6 +592,7 @@ void NoteReading(int firstColumn, int firstRow, int lastColumn, int lastRow, std
   firstRow = std::clamp(firstRow, 1, kRows);
   lastRow = std::clamp(lastRow, firstRow, kRows);
   ForgetNotes(firstColumn, firstRow, lastColumn, lastRow);
+  for (int r = firstRow; r <= lastRow; ++r) g_screen.notedRows |= 1u << (r - 1);
   g_screen.notes.push_back({static_cast<int16_t>(firstColumn), static_cast<int16_t>(firstRow),
                             static_cast<int16_t>(lastColumn), static_cast<int16_t>(lastRow), false,
                             std::string(text)});
@@ -628,10 +651,7 @@ void TextAtPixel(int x, int y, std::string_view s) {
     const bool hasInk = std::any_of(g.begin(), g.end(), [](uint8_t row) { return row != 0; });
     if (hasInk && x0 % 8 == 0 && y % 8 == 0 && x0 >= 0 && y >= 0 && x0 / 8 < kGfxCols && y / 8 < kRows) {
       g_screen.cellChars[y / 8][x0 / 8] = c;
-      if (!g_screen.notes.empty()) {
-        const int col = x0 / 8 + 1, row = y / 8 + 1;
-        std::erase_if(g_screen.notes, [&](const ReadingNote& n) { return NoteCovers(n, col, row); });
-      }
+      if ((g_screen.notedRows >> (y / 8)) & 1u) ForgetNotes(x0 / 8 + 1, y / 8 + 1, x0 / 8 + 1, y / 8 + 1);
     }
   }
   TouchPixels(left, top, right, bottom);

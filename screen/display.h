@@ -75,8 +75,11 @@ struct DisplayModel {
   // change of the whole screen.
   std::array<uint64_t, kRows> rowChanged{};
   std::array<uint64_t, kTextCols> colChanged{};
-  // What the screen reads as, where the program said (ReadingNote).
+  // What the screen reads as, where the program said (ReadingNote), and
+  // the rows that text notes may cover (bit r - 1 for row r), so that
+  // writing a character on any other row need not look at them.
   std::vector<ReadingNote> notes;
+  uint32_t notedRows = 0;
 };
 
 // The program's one screen. Tests may inspect and reset it.

@@ -420,11 +420,22 @@ std::u32string JoinSpacedLetters(std::u32string_view s) {
   return out;
 }
 
-// Trims the ends and makes every run of blanks one blank.
+// Trims the ends and makes every run of blanks, and every leader of dots,
+// one blank.
 std::string Tidy(std::u32string_view s) {
   std::string out;
   bool blank = false;
-  for (char32_t c : s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char32_t c = s[i];
+    // A leader of dots (the chapter index's "6.......הרחבת מושג הפונקציה....43")
+    // is a gap, not words: it reads as a blank.
+    size_t dots = 0;
+    while (i + dots < s.size() && s[i + dots] == U'.') ++dots;
+    if (dots >= 4) {
+      blank = true;
+      i += dots - 1;
+      continue;
+    }
     if (c == U' ') {
       blank = true;
       continue;
@@ -436,9 +447,9 @@ std::string Tidy(std::u32string_view s) {
   return out;
 }
 
-// A note's text as a line is read: frames left out, spaced letters
-// joined, blanks tidied, like the cells' own reading.
-std::string TidyNote(std::string_view utf8) {
+}  // namespace
+
+std::string TidyReading(std::string_view utf8) {
   std::u32string text;
   cp862::DecodeUtf8(utf8, text);
   for (char32_t& c : text) {
@@ -446,6 +457,8 @@ std::string TidyNote(std::string_view utf8) {
   }
   return Tidy(JoinSpacedLetters(text));
 }
+
+namespace {
 
 bool HasHebrew(std::string_view utf8) {
   std::u32string text;
@@ -469,7 +482,7 @@ std::vector<std::string> ReadingLines(const DisplayModel& model) {
     std::u32string cells = RowCells(model, row);
     for (const ReadingNote& n : model.notes) {
       if (n.figure) continue;
-      if (n.firstRow == row + 1) pieces.push_back({n.lastColumn, TidyNote(n.text)});
+      if (n.firstRow == row + 1) pieces.push_back({n.lastColumn, TidyReading(n.text)});
       if (n.firstRow > row + 1 || n.lastRow < row + 1) continue;
       for (int c = n.firstColumn; c <= std::min<int>(n.lastColumn, cols); ++c) cells[c - 1] = kCovered;
     }
@@ -499,7 +512,7 @@ std::vector<std::string> ReadingLines(const DisplayModel& model) {
     if (!line.empty()) lines.push_back(std::move(line));
     for (const ReadingNote& n : model.notes) {
       if (!n.figure || n.firstRow != row + 1) continue;
-      if (std::string text = TidyNote(n.text); !text.empty()) lines.push_back(std::move(text));
+      if (std::string text = TidyReading(n.text); !text.empty()) lines.push_back(std::move(text));
     }
   }
   return lines;

@@ -46,6 +46,11 @@ std::u32string ReadingOrder(std::u32string_view visual);
 // left with nothing (frames, blanks) are dropped.
 std::vector<std::string> ReadingLines(const DisplayModel& model);
 
+// A reading as its line is read (UTF-8 in, UTF-8 out): box-drawing, shade
+// and block characters left out, letters set one blank apart joined into
+// words, runs of blanks made one and the ends trimmed.
+std::string TidyReading(std::string_view utf8);
+
 // ReadingLines, each line followed by '\n'.
 std::string ReadingText(const DisplayModel& model);
 

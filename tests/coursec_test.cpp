@@ -343,6 +343,15 @@ TEST(CoursecRefusals, EachSourceErrorIsNamedWithItsFileAndLine) {
        "course.txt:18: page kind 'quiz' is not text, drill or closing"},
       {"chapter not given", "course.txt", "page 2 text", "page 2 text card 7",
        "course.txt:18: page 2 names chapter 7, which course.txt does not give"},
+      {"a reading form of no rows", "section1/page01.txt", "label 4 15 | A", "read 9-5 | x",
+       "page01.txt:9: write read ROW | TEXT or read FIRST-LAST | TEXT, rows from 2 to 23"},
+      {"two reading forms of one row", "section1/page01.txt", "label 4 15 | A",
+       "read 4-5 | An angle, made by two rays\nread 5 | that start",
+       "page01.txt:10: rows 5 already have a reading (rows 4 to 5)"},
+      {"a description with no words", "section1/page01.txt", "label 4 15 | A", "describe |",
+       "page01.txt:9: write describe | WHAT THE FIGURE SHOWS, in words"},
+      {"the reading of no screen text", "screens.txt", "page.nav", "read page.sky | x\npage.nav",
+       "read page.sky: no such screen text"},
       {"index to no page", "course.txt", "index 10 3 |", "index 10 9 |",
        ": the index of section 1 leads to page 9, which the section does not list"},
       {"drill answer its rule cannot read", "section1/page03.txt", "q 45 |", "q 45° |",
@@ -384,6 +393,64 @@ TEST(CoursecRefusals, EachSourceErrorIsNamedWithItsFileAndLine) {
   WriteGoodCourse(dir);
   const CourseCompile good = CompileCourse(dir.path() / "course");
   EXPECT_TRUE(good.errors.empty()) << Joined(good.errors);
+}
+
+// How a course reads, for screen readers and the booklet: each line as it
+// is written, a reading form in place of the rows it stands for, figures in
+// their words, a card as its number and name; and what a reader would miss
+// is said.
+TEST(CoursecCourse, ReadingsComeFromTheSourcesAndGapsAreSaid) {
+  TempDir dir("coursec");
+  WriteGoodCourse(dir);
+  {
+    const CourseCompile course = CompileCourse(dir.path() / "course");
+    ASSERT_TRUE(course.errors.empty()) << Joined(course.errors);
+    EXPECT_TRUE(course.readingGaps.empty()) << Joined(course.readingGaps);
+    const PageData& page = course.course.sections[0].pages[0];
+    ASSERT_EQ(page.reading.size(), 4u);
+    EXPECT_EQ(page.reading[0].text, "An angle is made by two rays");
+    EXPECT_EQ(page.reading[3].firstRow, 18);
+    EXPECT_EQ(page.descriptions,
+              std::vector<std::string>{"Two rays from the vertex A, with the angle α between them."});
+    EXPECT_EQ(course.course.chapters[0].cardReading, "Chapter 1 ANGLES");
+    EXPECT_EQ(course.course.Reading("page.nav"), "ENTER on, 1 back, 0 out");
+  }
+  // Without its description the figure is a gap; so is a stacked fraction
+  // until a reading form says it on one line, in place of its three rows.
+  Edit(dir, "section1/page01.txt", "describe | Two rays", "# describe | Two rays");
+  Edit(dir, "section1/page01.txt", "18 | In the figure",
+       "10 at 10 | a\n11 at 6 | x =\n12 at 10 | b\nline 72 84 88 84 3\n18 | In the figure");
+  {
+    const CourseCompile course = CompileCourse(dir.path() / "course");
+    ASSERT_TRUE(course.errors.empty()) << Joined(course.errors);
+    const std::string gaps = Joined(course.readingGaps);
+    EXPECT_NE(gaps.find("page 1 draws a figure that no 'describe | ...' says in words"), std::string::npos)
+        << gaps;
+    EXPECT_NE(gaps.find("the fraction on rows 10 to 12 reads row by row"), std::string::npos) << gaps;
+  }
+  Edit(dir, "section1/page01.txt", "line 72 84 88 84 3",
+       "line 72 84 88 84 3\nread 10-12 | x = a/b\ndescribe | A ray");
+  const CourseCompile course = CompileCourse(dir.path() / "course");
+  ASSERT_TRUE(course.errors.empty()) << Joined(course.errors);
+  EXPECT_TRUE(course.readingGaps.empty()) << Joined(course.readingGaps);
+  std::vector<std::string> read;
+  for (const ReadingLine& line : course.course.sections[0].pages[0].reading)
+    read.push_back(std::to_string(line.firstRow) + "-" + std::to_string(line.lastRow) + " " + line.text);
+  EXPECT_EQ(read, (std::vector<std::string>{"4-4 An angle is made by two rays",
+                                            "5-5 that start at one point,", "6-6 its vertex.",
+                                            "10-12 x = a/b", "18-18 In the figure the vertex is A."}));
+}
+
+// Neither edition leaves a screen reader anything to read from the screen
+// alone: every figure is described, every stacked fraction and every line
+// typed as it is seen has its reading.
+TEST(CoursecCourse, TheShippedEditionsGiveEveryReading) {
+  for (const char* edition : {"original", "revised"}) {
+    SCOPED_TRACE(edition);
+    const CourseCompile course = CompileCourse(fs::path(TRIG_SOURCE_DIR) / "course" / edition);
+    EXPECT_TRUE(course.errors.empty()) << Joined(course.errors);
+    EXPECT_TRUE(course.readingGaps.empty()) << Joined(course.readingGaps);
+  }
 }
 
 // A ray at a true angle: 45° on the 4:3 screen rises 5/6 of its run,

@@ -171,7 +171,6 @@ def parse_html(text):
 
 # ---- The course sources -----------------------------------------------------
 
-LOOK_ALIKES = {"\u2032": "`", "\u05f3": "`", "\u2019": "`", "\u05f4": '"', "\u00df": "\u03b2"}
 LINE = re.compile(r"^(\d+)(?:\s+at\s+(\d+))?(\s+ltr)?\s*\| ?(.*)$")
 
 
@@ -179,18 +178,31 @@ def tidy(s):
     return " ".join(s.split())
 
 
+READ_FORM = re.compile(r"^read (\d+)(?:-(\d+))? \| (.*)$")
+
+
 def source_lines(path):
-    """(row, ltr, text as shown) of each line of course text of a page file."""
+    """(row, ltr, text as written, text as read) of each line of course text
+    of a page file; a reading form (`read FIRST-LAST | TEXT`) stands in for
+    the lines of the rows it covers, as one line read as it is written."""
     out = []
+    forms = []
     for raw in pathlib.Path(path).read_text(encoding="utf-8-sig").splitlines():
         if not raw.strip() or raw.lstrip().startswith("#"):
+            continue
+        f = READ_FORM.match(raw.strip())
+        if f:
+            first = int(f.group(1))
+            forms.append((first, int(f.group(2) or first), f.group(3)))
             continue
         if not raw.lstrip()[0].isdigit():
             continue  # a step of the page's drawing, or of its drill
         m = LINE.match(raw.rstrip())
         assert m, f"{path}: cannot read {raw!r}"
-        text = "".join(LOOK_ALIKES.get(c, c) for c in m.group(4) if c not in "{}")
+        text = "".join(c for c in m.group(4) if c not in "{}")
         out.append((int(m.group(1)), bool(m.group(3)), m.group(4), tidy(text)))
+    out = [l for l in out if not any(a <= l[0] <= b for a, b, _ in forms)]
+    out += [(a, False, text, tidy(text.replace("{", "").replace("}", ""))) for a, _, text in forms]
     return out
 
 
@@ -219,7 +231,8 @@ def chapter_index(section):
         lines = pathlib.Path(shots, last).read_text(encoding="utf-8").splitlines()
     entries = []
     for line in lines:
-        m = re.match(r"^(\d+)\.{2,}(.+?)\.{2,}(\d+)$", line.strip())
+        # "6 הרחבת מושג הפונקציה 43": the dots between are read as blanks.
+        m = re.match(r"^(\d+) (\D.*?) (\d+)$", line.strip())
         if m:
             entries.append((int(m.group(1)), m.group(2).strip(), int(m.group(3))))
     return entries
@@ -291,7 +304,7 @@ class Booklet(unittest.TestCase):
             keys += f"{section}1"
             for p in pages:
                 lines = [s.text() for s in self.articles[f"s{section}-p{p:02d}"].find_all("span", "line")]
-                keys += "<enter>" * (3 if ">_______<" in lines else 1)
+                keys += "<enter>" * (3 if "תשובה:" in lines else 1)
             keys += "9"
         keys += "<esc>"
         order = [a.attrs["id"] for a in self.root.find_all("article")]
@@ -365,9 +378,10 @@ class Booklet(unittest.TestCase):
                 self.assertFalse(any("ENTER" in line for line in lines), ident)
             else:
                 self.assertIn("כרטיס", heading)
-        # A drill page shows its first question and its answer field.
+        # A drill page shows its first question and its answer field, read
+        # as the course's word for it.
         drill = [s.text() for s in self.articles["s1-p23"].find_all("span", "line")]
-        self.assertIn(">_______<", drill)
+        self.assertIn("תשובה:", drill)
         self.assertGreater(len(drill), 2)
 
     def test_table_of_contents_names_every_chapter_of_the_index(self):
@@ -419,7 +433,7 @@ class Booklet(unittest.TestCase):
                     wrong.append(f"{path.parent.name}/{path.name} row {row}:"
                                  f"\n  source:  {shown}\n  booklet: {lines[at:at + 2]}")
                 at = match if match is not None else at
-        self.assertGreater(compared, 600)
+        self.assertGreater(compared, 550)  # the lines and reading forms of 83 pages
         self.assertEqual(wrong, [])
 
     def test_text_file_is_the_booklet_text_in_order(self):

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Full disks for real, on a tmpfs of 64 KiB: coursec on a full disk keeps
+# Full disks for real, on a tmpfs of 64 KiB (256 KiB for the course files): coursec on a full disk keeps
 # the txt.dat that was there and says why; the headless shots stop at the
 # first one that does not fit, with status 2, no part of a file left
 # behind, and "exit 2" as the events file's last line. And a tmpfs as a
@@ -48,7 +48,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 
-if ! mount -t tmpfs -o size=64k,mode=0755 trig-full-disk-test "$disk" 2>"$work/mount.err"; then
+if ! mount -t tmpfs -o size=256k,mode=0755 trig-full-disk-test "$disk" 2>"$work/mount.err"; then
   echo "SKIP: cannot mount a tmpfs: $(cat "$work/mount.err")"
   exit 77
 fi
@@ -80,6 +80,9 @@ left=$(cd "$disk" && ls -A | sort | tr '\n' ' ')
 [[ "$left" == "course.dat fill txt.dat " ]] || fail "coursec on a full disk left: $left"
 ((failures == 0)) && ok "coursec on a full disk keeps the previous txt.dat and course.dat and says: $(head -n 1 "$work/err")"
 rm -f "$disk/fill" "$disk/txt.dat" "$disk/course.dat"
+# The rest of the tests want a disk of 64 KiB: the course's files need more
+# room than that, so the disk is larger and ballast takes what is over.
+head -c $((192 * 1024)) /dev/zero >"$disk/ballast"
 
 # ---- headless shots -------------------------------------------------------
 

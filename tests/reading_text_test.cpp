@@ -26,6 +26,7 @@
 #include "pages/section.h"
 #include "screen/display.h"
 #include "screen/host.h"
+#include "shell/course_walk.h"
 #include "shell/program.h"
 #include "text/cp862.h"
 #include "tools/coursec/coursec.h"
@@ -331,32 +332,55 @@ TEST(ReadingText, TheSectionMenuAndItsChapterIndex) {
   EXPECT_EQ(index[1], "מס` פרק תת-פרק שם פרק דף");
   // Chapter 81 on page 81: its number on the right is read first, the
   // page on the left last, the arrow between the words as it is seen.
-  EXPECT_EQ(index[9], "81............רדיאן <--> מעלות.............81");
+  EXPECT_EQ(index[9], "81 רדיאן <--> מעלות 81");
 }
 
-// A course page with formulas: each line of its source is read on its row,
-// the figure's labels after it, and the header and prompt round it.
-TEST(ReadingText, ACoursePageWithFormulasReadsAsItsSource) {
-  const std::vector<std::string> lines = ReadingLines(RunKeys("x1325<enter>").shots.back());
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.front(), "דף:25 פרק:");
-  EXPECT_EQ(lines.back(), "ENTER להמשך, 1 לדף הקודם, 0 ליציאה:");
-  std::vector<std::string> expected;
-  for (const auto& [where, source] : Sources()) {
-    if (!where.first.ends_with("page25.txt") || (source.ltr && HasHebrew(source.text))) continue;
-    expected.push_back(Tidy(AsShown(source.text)));
+// Every text page of both editions reads as its course says: the header,
+// each line of the page's reading in order (a reading form in place of the
+// rows it stands for), what its figures show, then the prompt, and nothing
+// that its drawing writes (labels, arrows, the parts of a fraction).
+TEST(ReadingText, EveryPageReadsAsItsCourseSays) {
+  for (const char* edition : {"original", "revised"}) {
+    ChooseCourse(edition);
+    const CourseData& course = LoadCourse();
+    for (const SectionData& section : course.sections) {
+      for (const PageData& page : section.pages) {
+        if (page.kind != PageData::Kind::kText) continue;
+        SCOPED_TRACE(std::string(edition) + ", section " + std::to_string(section.number) + ", page " +
+                     std::to_string(page.page));
+        DrawPageAsShown(section, page);
+        const std::vector<std::string> lines = ReadingLines(Screen());
+        std::vector<std::string> expected;
+        for (const ReadingLine& line : page.reading) {
+          if (std::string text = TidyReading(line.text); !text.empty()) expected.push_back(std::move(text));
+        }
+        for (const std::string& d : page.descriptions) expected.push_back(TidyReading(d));
+        ASSERT_EQ(lines.size(), expected.size() + 2) << Joined(lines);
+        EXPECT_TRUE(lines.front().starts_with(TidyReading(course.Reading("page.page")))) << lines.front();
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end() - 1), expected);
+        EXPECT_EQ(lines.back(), TidyReading(course.Reading("page.nav")));
+      }
+    }
   }
-  ASSERT_EQ(expected.size(), 12u);
-  // In order, each at the start of a line of its own: what follows it on
-  // the same row is the figure's.
-  size_t at = 0;
-  for (const std::string& want : expected) {
-    while (at < lines.size() && !lines[at].starts_with(want)) ++at;
-    EXPECT_LT(at, lines.size()) << "not read in order: " << want << "\n" << Joined(lines);
+  ChooseCourse(std::string(kDefaultCourse));
+}
+
+// A page's reading comes from its course, not from the screen: a reading
+// form stands for the rows of a stacked fraction and its figure is said in
+// words.
+TEST(ReadingText, AReadingFormAndADescriptionTakeThePlaceOfWhatIsDrawn) {
+  const ScriptRun run = RunKeys("x1325<enter>");
+  const DisplayModel& screen = run.shots.back();
+  const std::string all = Joined(ReadingLines(screen));
+  // The fraction of page 25 is typed in display order to place it; read
+  // from its cells or its source it would come out reversed.
+  EXPECT_EQ(all.find("כי ,a"), std::string::npos) << all;
+  EXPECT_NE(all.find("sin α = a/c"), std::string::npos) << all;
+  // Its figure's letters are not read as text on their own rows.
+  for (const std::string& line : ReadingLines(screen)) {
+    EXPECT_NE(line, "B") << all;
+    EXPECT_NE(line, "C A") << all;
   }
-  // A fraction's line (written `ltr` to place it): the formula before the
-  // fraction bar keeps its equals sign.
-  EXPECT_NE(Joined(lines).find("a = c·sin α, כי sin α =\n"), std::string::npos) << Joined(lines);
 }
 
 // A drill: its question with the data read first, then, after the right
@@ -367,14 +391,15 @@ TEST(ReadingText, ADrillWithItsVerdict) {
   const DisplayModel* verdict = nullptr;
   for (const DisplayModel& m : run.shots) {
     const std::string text = ReadingText(m);
-    if (asked == nullptr && text.find(">_______<") != std::string::npos) asked = &m;
+    if (asked == nullptr && text.find("תשובה:") != std::string::npos) asked = &m;
     if (verdict == nullptr && text.find("נכון") != std::string::npos) verdict = &m;
   }
   ASSERT_NE(asked, nullptr);
   ASSERT_NE(verdict, nullptr);
   const std::string question = ReadingText(*asked);
   EXPECT_NE(question.find("\nתרגילים\n"), std::string::npos) << question;
-  EXPECT_NE(question.find("\nα=24° c=80. חשב את a\n>_______<\n"), std::string::npos) << question;
+  // The empty field reads as the course's word for it, not as its marks.
+  EXPECT_NE(question.find("\nα=24° c=80. חשב את a\nתשובה:\n"), std::string::npos) << question;
   const std::vector<std::string> lines = ReadingLines(*verdict);
   const std::string all = Joined(lines);
   // The question stays; the verdict box stands on the row of the answer
@@ -383,8 +408,8 @@ TEST(ReadingText, ADrillWithItsVerdict) {
   const auto answerRow = std::find_if(
       lines.begin(), lines.end(), [](const std::string& l) { return l.find("32.54") != std::string::npos; });
   ASSERT_NE(answerRow, lines.end()) << all;
-  EXPECT_TRUE(answerRow->ends_with(" נכון")) << *answerRow;
-  EXPECT_NE(all.find("\nציון:100\n"), std::string::npos) << all;
+  EXPECT_EQ(*answerRow, "תשובה: 32.54 נכון");
+  EXPECT_NE(all.find("\nציון: 100\n"), std::string::npos) << all;
   for (const std::string& l : lines) {
     for (const char* frame : {"╔", "═", "║", "╚"}) EXPECT_EQ(l.find(frame), std::string::npos) << l;
   }

@@ -534,9 +534,26 @@ var trigPage = (function () {
   let settleTimer = null;
   page.readingUpdates = 0;  // how often the live region was brought up to date
 
-  // A drill's verdict: "נכון" (right) or "טעות" (error) after the answer,
-  // the right answer, and the score, which the drill shows with them.
-  const kVerdict = /(^|\s)(נכון|טעות)(\s|$)|תשובה נכונה:|ציון:/;
+  // The course's own words for its prompts and verdicts (trig_course_words),
+  // by which the screen shown and a drill's verdict are told; read once the
+  // course has loaded, since every course has words of its own.
+  let courseWords = null;
+  function words() {
+    if (courseWords) return courseWords;
+    const w = UTF8ToString(Module._trig_course_words()).split('\n');
+    if (w.length < 11 || !w[6]) return null;  // no course yet
+    const escape = (t) => t.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+    courseWords = {
+      mainLeave: w[0], sectionPrompt: w[1], indexLeave: w[2], pagePrompt: w[3], drillPrompt: w[4],
+      field: w[5], nav: w[6],
+      // A drill's verdict: the word for right or wrong after the answer, the
+      // right answer, and the score, which the drill shows with them.
+      verdict: new RegExp(`(^|\\s)(${escape(w[7])}|${escape(w[8])})(\\s|$)` +
+                          [w[9], w[10]].filter((t) => t).map((t) => `|${escape(t)}`).join('')),
+    };
+    return courseWords;
+  }
+  const isVerdict = (line) => { const w = words(); return w !== null && w.verdict.test(line); };
 
   // One paragraph per line; only the lines that changed are replaced, so
   // that a screen reader reads out what is new, not the whole screen again.
@@ -561,8 +578,8 @@ var trigPage = (function () {
   function updateReading() {
     settleTimer = null;
     const lines = readingLines();
-    showLines(reading, lines.filter((l) => !kVerdict.test(l)));
-    const verdicts = lines.filter((l) => kVerdict.test(l));
+    showLines(reading, lines.filter((l) => !isVerdict(l)));
+    const verdicts = lines.filter(isVerdict);
     showLines(verdictRegion, verdicts);
     for (const v of verdicts) {
       if (!page.verdicts.includes(v)) remember(page.verdicts, v);
@@ -576,14 +593,17 @@ var trigPage = (function () {
 
   // The screen, told by its own prompt line.
   function screenKind(lines) {
-    const has = (l) => lines.includes(l);
-    if (has('הקש ESC ליציאה')) return 'menu';
-    if (has('הקש בחירתך:')) return 'section';
-    if (has('99 ליציאה')) return 'index';
-    if (has('הקש מספר דף:')) return 'number';
-    if (has('1 לתרגיל נוסף, enter ליציאה')) return 'drill-done';
-    if (lines.some((l) => /^>[^<]*</.test(l) || /_<$/.test(l))) return 'drill';
-    if (has('ENTER להמשך, 1 לדף הקודם, 0 ליציאה:')) return 'page';
+    const w = words();
+    if (w === null) return 'any';
+    const has = (l) => l !== '' && lines.includes(l);
+    if (has(w.mainLeave)) return 'menu';
+    if (has(w.sectionPrompt)) return 'section';
+    if (has(w.indexLeave)) return 'index';
+    if (has(w.pagePrompt)) return 'number';
+    if (has(w.drillPrompt)) return 'drill-done';
+    // The answer field reads as its word, then what is typed in it.
+    if (w.field && lines.some((l) => l === w.field || l.startsWith(w.field + ' '))) return 'drill';
+    if (has(w.nav)) return 'page';
     return 'any';
   }
 

@@ -116,6 +116,38 @@ std::string ReadingOf(const Statement& s) {
   return out.substr(first, out.find_last_not_of(' ') - first + 1);
 }
 
+// A name set in spaced letters ("פ ו נ ק צ י ו ת   ט ר י ג ו"), as on a
+// chapter card, as its words: letters one blank apart join, wider gaps part
+// words.
+std::string UnspacedLetters(std::string_view text) {
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t gap = text.find("  ", i);
+    std::string_view word = text.substr(i, gap == std::string_view::npos ? std::string_view::npos : gap - i);
+    std::string joined;
+    bool spaced = true;
+    std::u32string letters;
+    cp862::DecodeUtf8(word, letters);
+    for (size_t k = 0; k < letters.size(); ++k) {
+      if ((k % 2 == 1) != (letters[k] == U' ')) spaced = false;
+    }
+    if (spaced && letters.size() >= 3) {
+      for (size_t k = 0; k < letters.size(); k += 2) cp862::AppendUtf8(letters[k], joined);
+    } else {
+      joined = std::string(word);
+    }
+    if (!joined.empty()) {
+      if (!out.empty()) out.push_back(' ');
+      out += joined;
+    }
+    if (gap == std::string_view::npos) break;
+    i = text.find_first_not_of(' ', gap);
+    if (i == std::string_view::npos) break;
+  }
+  return out;
+}
+
 bool HasHebrew(std::u32string_view text) {
   return std::any_of(text.begin(), text.end(), [](char32_t c) { return c >= 0x05D0 && c <= 0x05EA; });
 }
@@ -362,7 +394,11 @@ class Compiler {
         }
         return false;
       };
-      if (!inked(row, 1, 40) || !inked(row - 1, from, to) || !inked(row + 1, from, to)) continue;
+      // The bar's own row has text right beside it ("sin α =" before it);
+      // an underline has none.
+      if (!(inked(row, from - 3, from - 1) || inked(row, to + 1, to + 3)) || !inked(row - 1, from, to) ||
+          !inked(row + 1, from, to))
+        continue;
       const bool covered = std::any_of(forms.begin(), forms.end(), [&](const ReadingLine& f) {
         return f.firstRow <= row - 1 && f.lastRow >= row + 1;
       });
@@ -952,16 +988,17 @@ CourseCompile CompileCourse(const std::filesystem::path& courseDir) {
           chapter->title = std::move(*title);
       } else if (std::optional<PlacedText> line = c.Placed(structureFile, s, 2, 40)) {
         chapter->card.push_back(std::move(*line));
-        // The card reads as the header's word for a chapter, its number and
-        // its name: "פרק 1: פונקציות טריגונומטריות".
-        const std::string words = ReadingOf(s);
-        if (!words.empty() && words != std::to_string(*n)) {
-          if (chapter->cardReading.empty()) {
-            std::string word = course.Reading("page.chapter");
-            while (!word.empty() && (word.back() == ':' || word.back() == ' ')) word.pop_back();
-            chapter->cardReading = (word.empty() ? "" : word + " ") + std::to_string(*n) + ":";
-          }
-          chapter->cardReading += " " + words;
+        // The card reads as its lines, its spaced letters as words. A line
+        // that holds only the chapter's number reads as the header's word
+        // for a chapter with the number: "פרק 1: פונקציות טריגונומטריות".
+        const std::string words = UnspacedLetters(ReadingOf(s));
+        std::string& reading = chapter->cardReading;
+        if (words == std::to_string(*n)) {
+          std::string word = course.Reading("page.chapter");
+          while (!word.empty() && (word.back() == ':' || word.back() == ' ')) word.pop_back();
+          reading = (word.empty() ? "" : word + " ") + words + ":" + (reading.empty() ? "" : " " + reading);
+        } else if (!words.empty()) {
+          reading += (reading.empty() ? "" : " ") + words;
         }
       }
     } else if (op == "section") {

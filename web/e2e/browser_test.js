@@ -388,7 +388,7 @@ test('on a phone, taps and the key bar take a student to a course page, through 
     // The verdict stood on the screen through its pause, long enough for
     // the live region to say it.
     const said = await page.evaluate((n) => trigPage.readings.slice(n), readingsBefore);
-    assert.ok(said.some((t) => /32\.54.* נכון\n/.test(t) && t.includes('ציון:100')),
+    assert.ok(said.some((t) => /32\.54.* נכון\n/.test(t) && t.includes('ציון: 100')),
               `the live region never said the verdict:\n${said.join('\n--\n')}`);
     // It was said at once, by the assertive region only.
     const regions = await page.evaluate(() => ({ verdicts: trigPage.verdicts,
@@ -654,16 +654,22 @@ test('a first visit downloads each file once, and no more than 1.1 times the gzi
 function sourceReading(section, pageNumber) {
   const file = path.join(__dirname, '../../course/original', `section${section}`,
                          `page${String(pageNumber).padStart(2, '0')}.txt`);
+  const tidy = (t) => t.replace(/[{}]/g, '').replace(/ +/g, ' ').trim();
   const lines = [];
+  const forms = [];
   for (const raw of fs.readFileSync(file, 'utf8').split('\n')) {
-    const m = raw.match(/^\s*\d+(?:\s+at\s+\d+)?(\s+ltr)?\s*\| (.*)$/);
-    if (!m) continue;
-    const text = m[2].replace(/[{}]/g, '').replace(/[′׳’]/g, '`').replace(/״/g, '"')
-                     .replace(/ +/g, ' ').trim();
-    if (m[1] && /[\u05d0-\u05ea]/.test(text)) continue;
-    lines.push(text);
+    // A reading form stands for the rows it names: `read 16-18 | a = c·sin α`.
+    const f = raw.match(/^\s*read (\d+)(?:-(\d+))? \| (.*)$/);
+    if (f) {
+      forms.push({ first: +f[1], last: +(f[2] || f[1]), text: tidy(f[3]) });
+      continue;
+    }
+    const m = raw.match(/^\s*(\d+)(?:\s+at\s+\d+)?(?:\s+ltr)?\s*\| (.*)$/);
+    if (m) lines.push({ row: +m[1], text: tidy(m[2]) });
   }
-  return lines;
+  const kept = lines.filter((l) => !forms.some((f) => l.row >= f.first && l.row <= f.last));
+  return kept.concat(forms.map((f) => ({ row: f.first, text: f.text })))
+    .sort((a, b) => a.row - b.row).map((l) => l.text);
 }
 
 // The live region's lines, as the browser's accessibility tree has them.
@@ -746,7 +752,7 @@ test('a screen reader gets the main menu and the course pages in reading order',
     for (const [section, pageNumber, keys] of [[1, 25, ['1', '3', '2', '5', 'Enter']],
                                                [2, 50, ['0', '9', '2', '3', '5', '0', 'Enter']]]) {
       await typeKeys(page, keys);
-      await waitForReading(page, `דף:${pageNumber} פרק:`);
+      await waitForReading(page, `דף: ${pageNumber} פרק:`);
       const lines = await liveRegionLines(page);
       assert.equal(lines[lines.length - 1], 'ENTER להמשך, 1 לדף הקודם, 0 ליציאה:');
       // Each line of the source, in order, at the start of a line of the
@@ -1005,9 +1011,10 @@ test('what the site weighs', () => {
   const gz = (f) => zlib.gzipSync(fs.readFileSync(path.join(siteDir, f)), { level: 9 }).length;
   figures.siteGzipBytes = served.reduce((sum, f) => sum + gz(f), 0);
   figures.singleFileGzipBytes = gz('trig-single.html');
-  // The whole course stays well under what a slow phone line loads in a
-  // few seconds.
-  assert.ok(figures.siteGzipBytes < 200 * 1024, `${figures.siteGzipBytes} bytes gzipped`);
+  // The whole course, both editions with the words a screen reader is
+  // given for every page, stays well under what a slow phone line loads in
+  // a few seconds.
+  assert.ok(figures.siteGzipBytes < 320 * 1024, `${figures.siteGzipBytes} bytes gzipped`);
 });
 
 // The number of pages of a PDF: pdfinfo's count where it is installed
