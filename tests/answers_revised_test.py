@@ -82,7 +82,8 @@ def solve(g, f):
                 g[z] = math.sqrt(g[x] ** 2 + g[y] ** 2 - 2 * g[x] * g[y] * c_(g[angle]))
         # Two sides and the angle opposite one: the other angle by the sines.
         for (x, y), (p, q) in (((("a", "α"), ("b", "β"))), ((("b", "β"), ("a", "α"))),
-                               ((("a", "α"), ("c", "τ"))), ((("c", "τ"), ("a", "α")))):
+                               ((("a", "α"), ("c", "τ"))), ((("c", "τ"), ("a", "α"))),
+                               ((("c", "τ"), ("b", "β")))):
             if x in g and y in g and p in g and q not in g:
                 sin_q = g[p] * s(g[y]) / g[x]
                 if 0 < sin_q <= 1:
@@ -135,7 +136,9 @@ def ways(question, also):
     if m := re.search(r"בטאו במעלות:\s+([\d.]+) רדיאנים", q):
         r = float(m.group(1))
         return [round(r * 180 / math.pi), round(r * 180 / 3.14)]
-    task = re.search(r"חשבו את (?:הצלע )?([abc])\b", q + " " + also)
+    if "ההגבהה" in q + " " + also:
+        return elevation(q + " " + also)
+    task = re.search(r"חשבו את (?:הצלע )?([abcαβ])\b", q + " " + also)
     area = "שטח המשולש" in q + " " + also
     g = givens(q)
     if (task or area) and g:
@@ -152,6 +155,38 @@ def ways(question, also):
                 out.append(t[task.group(1)])
         return out or "the triangle cannot be solved from the line"
     return "a question of a kind this check cannot read"
+
+
+NUMBER = r"(\d+(?:\.\d+)?)"
+
+
+def elevation(text):
+    """A word problem with an angle of elevation: the right triangle of the
+    observer's eyes A, the foot C below the top and the top B, with the
+    height h = CB opposite the angle of elevation α, the horizontal
+    distance d = AC beside it and a kite's string AB the hypotenuse; eyes
+    E above the ground add E to a height."""
+    g = {"τ": 90.0}
+    parts = {
+        "α": r"זווית ההגבהה\D{0,16}?" + NUMBER + "°",
+        "a": r"(?:בגובה|גובהו) " + NUMBER + " מ'",
+        "b": r"(?:במרחק |ממרחק |צל באורך |צופה )" + NUMBER + " מ'",
+        "c": r"חוט באורך " + NUMBER + " מ'",
+    }
+    for key, pattern in parts.items():
+        if m := re.search(pattern, text):
+            g[key] = float(m.group(1))
+    eyes = re.search(r"עיניו " + NUMBER + " מ' מהקרקע", text)
+    asked = [k for k, word in (("a", "חשבו את גובה"), ("α", "חשבו את זווית ההגבהה"), ("b", "חשבו את המרחק"))
+             if word in text]
+    if len(asked) != 1 or len(g) != 3:
+        return "a word problem whose data or question the check cannot read"
+    out = []
+    for f in (lambda n, d: exact(n, d), lambda n, d: table(n, d)):
+        t = solve(g, f)
+        if asked[0] in t:
+            out.append(t[asked[0]] + (float(eyes.group(1)) if eyes and asked[0] == "a" else 0))
+    return out or "the triangle cannot be solved from the line"
 
 
 def decimals(s):
@@ -215,7 +250,11 @@ def self_test():
                         "q 32.54 | נתונים: α = 24°, c = 80. חשבו את a\n"
                         "q 32.60 | נתונים: α = 24°, c = 80. חשבו את a\n"
                         "q 30 | מצאו α חדה:  cos 150° = -cos α\n"
-                        "q 7 | איך קוראים לך?\n", encoding="utf-8")
+                        "q 7 | איך קוראים לך?\n"
+                        "q 28.0 | עומדים במרחק 40 מ' מעץ. זווית ההגבהה\n"
+                        "also 2 17 width 38 | לראשו 35°. חשבו את גובה העץ.\n"
+                        "q 29.0 | עומדים במרחק 40 מ' מעץ. זווית ההגבהה\n"
+                        "also 2 17 width 38 | לראשו 35°. חשבו את גובה העץ.\n", encoding="utf-8")
         import contextlib
         import io
         out = io.StringIO()
@@ -223,10 +262,11 @@ def self_test():
             status = check(root)
         said = out.getvalue()
         if status != 1 or "page35.txt:5: 32.60 comes from neither way" not in said or \
-                "page35.txt:7: a question of a kind" not in said or "page35.txt:4:" in said or "page35.txt:6:" in said:
+                "page35.txt:7: a question of a kind" not in said or "page35.txt:4:" in said or "page35.txt:6:" in said or \
+                "page35.txt:10: 29.0 comes from neither way" not in said or "page35.txt:8:" in said:
             print(said)
             return 1
-    print("the check finds a wrong answer and a question it cannot read")
+    print("the check finds a wrong answer, a wrong word problem's answer and a question it cannot read")
     return 0
 
 
