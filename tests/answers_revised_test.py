@@ -105,7 +105,7 @@ def ways(question, also):
     if m := re.search(r"מצאו בטבלה את (sin|cos|tan|cot) " + ANGLE, q):
         d = degrees(m, 2)
         return [exact(m.group(1), d), table(m.group(1), d)]
-    if m := re.search(r"השלימו: (\w+) (\d+)° = (\w+) \?°", q):
+    if m := re.search(r"מצאו את x במעלות: (\w+) (\d+)° = (\w+) x", q):
         return [90 - float(m.group(2))]
     if m := re.search(r"האם הערך (\w+) α = (-?[\d.]+) אפשרי", q):
         lo, hi = RANGES[m.group(1)]
