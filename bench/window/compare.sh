@@ -24,9 +24,15 @@
 # prints a Markdown table of median (min-max) for each program, and the
 # course's ratios to the floors (and to --baseline).
 #
+# In the same loop, each round also times the course's headless walk
+# through both sections (title to closing page, 114 shots) with --shots
+# and without, taking turns, and prints that round's ratio of the medians:
+# what writing the shots costs. A round over 3 times is flagged, and the
+# table ends with every round's ratio and the largest.
+#
 #   bench/window/compare.sh [--rounds N] [--idle SECONDS] [--count KEYS]
-#                           [--first N] [--baseline OLD_TRIG] [--build DIR]
-#                           [--raw FILE]
+#                           [--first N] [--walks N] [--baseline OLD_TRIG]
+#                           [--build DIR] [--raw FILE]
 #
 #   --rounds N      times round the loop (default 5)
 #   --idle S        the idle period of each run (default 20)
@@ -34,6 +40,8 @@
 #   --first N       runs of each program a round that only time the first
 #                   frame, pooled with the first frames of the other runs
 #                   (default 5): the first frame is one figure a run
+#   --walks N       headless walks a round with shots, and as many without
+#                   (default 10)
 #   --baseline P    also measure another build of trig (say, the one before
 #                   a change), with its ratio
 #   --build DIR     the build folder (default build)
@@ -51,6 +59,7 @@ rounds=5
 idle=20
 count=20
 first=5
+walks=10
 baseline=""
 build=build
 raw=""
@@ -60,10 +69,11 @@ while (($#)); do
     --idle) idle=$2; shift 2 ;;
     --count) count=$2; shift 2 ;;
     --first) first=$2; shift 2 ;;
+    --walks) walks=$2; shift 2 ;;
     --baseline) baseline=$(realpath "$2"); shift 2 ;;
     --build) build=$2; shift 2 ;;
     --raw) raw=$2; shift 2 ;;
-    *) echo "usage: $0 [--rounds N] [--idle S] [--count N] [--first N] [--baseline TRIG] [--build DIR] [--raw FILE]" >&2
+    *) echo "usage: $0 [--rounds N] [--idle S] [--count N] [--first N] [--walks N] [--baseline TRIG] [--build DIR] [--raw FILE]" >&2
        exit 2 ;;
   esac
 done
@@ -173,8 +183,8 @@ run_trig() {
 
 run() {
   case "$1" in
-    trig) run_trig trig "$build/trig" ;;
-    trig-before) run_trig trig-before "$baseline" ;;
+    trig) run_trig trig "$build/trig" && run_walks trig "$build/trig" ;;
+    trig-before) run_trig trig-before "$baseline" && run_walks trig-before "$baseline" ;;
     dosbox)
       # At its own window size: its picture does not follow the window's.
       HOME="$work/dosbox-home" measure dosbox 960 --settle 3000 "${echo_keys[@]}" --idle "$idle" -- dosbox
@@ -185,6 +195,52 @@ run() {
       measure "$1" 1920 "${echo_keys[@]}" --size 1920x1440 --idle 0 -- "$binary"
       for _ in $(seq 1 "$first"); do measure "$1" first "${first_only[@]}" -- "$binary"; done ;;
   esac
+}
+
+# The headless walk: both sections studied page by page, from the title to
+# the closing page (the script runs out there: status 3).
+walk_keys="x11$(printf '<enter>%.0s' {1..46})921$(printf '<enter>%.0s' {1..46})"
+
+# One headless walk of a build (more options after it); its time in
+# milliseconds, from the start of the process to its end, on standard output.
+walk_once() {
+  local binary=$1
+  shift
+  local t0 t1 status=0
+  t0=$EPOCHREALTIME
+  "$binary" --headless --keys "$walk_keys" "$@" >/dev/null 2>>"$work/headless.log" || status=$?
+  t1=$EPOCHREALTIME
+  if ((status != 3)); then
+    echo "  the headless walk ended with status $status (3 expected); the last of its log:" >&2
+    tail -n 5 "$work/headless.log" >&2
+    return 1
+  fi
+  python3 -c 'import sys; print(f"{(float(sys.argv[2]) - float(sys.argv[1])) * 1000:.3f}")' "$t0" "$t1"
+}
+
+# Walks of one build with shots and without, taking turns, and the round's
+# ratio of their medians (flagged over 3).
+run_walks() {
+  local name=$1 binary=$2 plain=() shot=() ms
+  mkdir -p "$work/shots-$name"
+  for _ in $(seq 1 "$walks"); do
+    ms=$(walk_once "$binary") || return 0
+    plain+=("$ms")
+    ms=$(walk_once "$binary" --shots "$work/shots-$name") || return 0
+    shot+=("$ms")
+  done
+  for ms in "${plain[@]}"; do printf '%s\twalk\twalk_ms\t%s\n' "$name" "$ms" >>"$results"; done
+  for ms in "${shot[@]}"; do printf '%s\twalk\twalk_shots_ms\t%s\n' "$name" "$ms" >>"$results"; done
+  python3 - "$name" "$round" "${#plain[@]}" "${plain[@]}" "${shot[@]}" >>"$results" <<'PY'
+import statistics, sys
+name, round_, n = sys.argv[1], sys.argv[2], int(sys.argv[3])
+plain = [float(x) for x in sys.argv[4:4 + n]]
+shot = [float(x) for x in sys.argv[4 + n:]]
+ratio = statistics.median(shot) / statistics.median(plain)
+print(f"  {name}, headless walk: {statistics.median(plain):.1f} ms, with shots {statistics.median(shot):.1f} ms,"
+      f" {ratio:.2f}x{'  OVER 3x' if ratio > 3 else ''}", file=sys.stderr)
+print(f"{name}\twalk\tshots_ratio\t{ratio}")
+PY
 }
 
 programs=(trig dosbox floor-sdl floor-xlib)
@@ -220,6 +276,8 @@ figures = [
     ("idle wake-ups a second", "960", "wakeups_per_s", 1),
     ("threads", "960", "threads", 1),
     ("peak memory (VmHWM), MB", "960", "vmhwm_kb", 1 / 1024),
+    ("headless walk of the course, ms", "walk", "walk_ms", 1),
+    ("the walk with its 114 shots, ms", "walk", "walk_shots_ms", 1),
 ]
 programs = ["trig"] + (["trig-before"] if have_before else []) + ["floor-sdl", "floor-xlib", "dosbox"]
 
@@ -255,4 +313,12 @@ for title, label, key, scale in figures:
 runs = len(rows.get(("trig", "960", "threads"), []))
 print(f"\n{runs} rounds; the first frames pool every run of a program, the key figures every key of every round;"
       " memory is compared as a difference. DOSBox at its own window size (640 × 400).")
+for p in ["trig"] + (["trig-before"] if have_before else []):
+    ratios = rows.get((p, "walk", "shots_ratio"), [])
+    if not ratios:
+        continue
+    over = [str(i + 1) for i, r in enumerate(ratios) if r > 3]
+    print(f"\n{p}, headless walk with shots ÷ without, each round (medians of the round): "
+          + ", ".join(f"{r:.2f}" for r in ratios) + f"; the largest {max(ratios):.2f}"
+          + (f". OVER 3× in round {', '.join(over)}" if over else ", none over 3×") + ".")
 EOF

@@ -20,7 +20,9 @@
 #include "hosts/window/window_host.h"
 
 #include <SDL.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -113,6 +115,24 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
+// Makes the pages of a new window surface's pixels (fresh shared memory on
+// X11) present at once, in one call: the first frame writes every one of
+// them, and faulting them in one at a time as the scaler reaches them took
+// as long as drawing the frame. Only a hint: where it is refused, the pages
+// come as they are first written.
+void PrefaultPixels(const SDL_Surface* s) {
+#ifdef MADV_POPULATE_WRITE
+  const long page = sysconf(_SC_PAGESIZE);
+  if (s == nullptr || s->pixels == nullptr || page <= 0) return;
+  const auto start = reinterpret_cast<uintptr_t>(s->pixels);
+  const uintptr_t first = start & ~static_cast<uintptr_t>(page - 1);
+  const uintptr_t end = start + static_cast<uintptr_t>(s->pitch) * static_cast<uintptr_t>(s->h);
+  madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+  (void)s;
+#endif
+}
+
 // What SDL and the libraries under it would set up before the first frame
 // that the course has no use for, left out (most of SDL's start-up time on
 // X11 went to these, measured under Xvfb). Each is set only where the user
@@ -194,7 +214,9 @@ struct WindowHost::Impl {
   // The picture key.
   std::function<bool(const RgbImage&, std::vector<uint8_t>&, std::string&)> savePicture;
 
-  // The window's icon is set once the first frame is shown.
+  // The window is mapped with its first frame already drawn, and its icon
+  // set once that frame is shown.
+  bool shown = false;
   bool iconSet = false;
 
   bool Open(const WindowOptions& options);
@@ -207,6 +229,7 @@ struct WindowHost::Impl {
   static uint64_t NextBlink(uint64_t now);
   bool EnsureOutput();
   bool MapPalette(const SDL_PixelFormat* format);
+  void Show();
   void Present(bool force);
 
   // ---- Events and keys ----
@@ -266,7 +289,11 @@ bool WindowHost::Impl::Open(const WindowOptions& options) {
     }
   }
 
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  // Hidden until its first frame is drawn (Show): mapped at once, it
+  // would show the display's black (or whatever lay under it) while the
+  // course loads and the frame is drawn, and the display would clear and
+  // expose it for nothing.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   fullscreen = options.fullscreen;
   savePicture = options.savePicture;
@@ -346,6 +373,7 @@ bool WindowHost::Impl::EnsureOutput() {
     SDL_Surface* s = SDL_GetWindowSurface(window);
     if (s == nullptr || s->w <= 0 || s->h <= 0) return false;
     if (s != surface || s->w != outputW || s->h != outputH || drawAll) {
+      if (s != surface || s->w != outputW || s->h != outputH) PrefaultPixels(s);
       surface = s;
       outputW = s->w;
       outputH = s->h;
@@ -379,12 +407,24 @@ bool WindowHost::Impl::EnsureOutput() {
   return true;
 }
 
+// Maps the window, the first time only: just before its first frame is
+// handed to the display, so that the window appears with it. A window whose
+// output cannot be had is shown all the same, to be seen and closed.
+void WindowHost::Impl::Show() {
+  if (shown) return;
+  shown = true;
+  SDL_ShowWindow(window);
+}
+
 // Shows the model: draws what changed since the last time and the cursor's
 // blink, everything after a resize; hands the display only the rectangles
 // drawn, or the whole window after an exposure or with `force`.
 void WindowHost::Impl::Present(bool force) {
   if (window == nullptr || closed) return;
-  if (!EnsureOutput()) return;
+  if (!EnsureOutput()) {
+    Show();
+    return;
+  }
   const DisplayModel& m = Screen();
   const int sw = m.mode == Mode::kText ? kTextCols * 8 : kGfxWidth;
   const int sh = kRows * 8;
@@ -431,6 +471,7 @@ void WindowHost::Impl::Present(bool force) {
     SDL_Surface* target = canvas != nullptr ? canvas : surface;
     if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) {
       drawAll = true;  // try again, all of it, next time
+      Show();
       return;
     }
     const PixelTarget pixels{
@@ -447,6 +488,7 @@ void WindowHost::Impl::Present(bool force) {
     if (canvas != nullptr) {
       for (SDL_Rect r : rects) SDL_BlitSurface(canvas, &r, surface, &r);
     }
+    Show();
     SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
   } else {
     bool lockFailed = false;
@@ -469,6 +511,7 @@ void WindowHost::Impl::Present(bool force) {
       for (const PixelRect& a : areas) drawLocked(a, false);
     }
     SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    Show();
     SDL_RenderPresent(renderer);
     if (lockFailed) {
       drawAll = true;  // try again, all of it, next time
