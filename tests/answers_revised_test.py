@@ -123,13 +123,23 @@ def ways(question, also):
     if m := re.search(r"באיזה רביע נמצאת הזווית α = (-?\d+)°", q):
         d = float(m.group(1)) % 360
         return [math.floor(d / 90) + 1]
-    if m := re.search(r"מצאו α חדה:\s+(\w+)\s*\(?(-?\d+)°\)? = (-?)(\w+) α", q):
-        name, d, minus = m.group(1), float(m.group(2)), m.group(3) == "-"
+    if m := re.search(r"מצאו ([αx]) חדה:\s+(\w+)\s*\(?(-?\d+)°\)? = (-?)(\w+) \1$", q.strip()):
+        name, d, minus = m.group(2), float(m.group(3)), m.group(4) == "-"
         value = exact(name, d)
         for a in range(1, 90):
             if abs((-1 if minus else 1) * exact(name, a) - value) < 1e-9:
                 return [float(a)]
         return "no acute angle gives it"
+    if m := re.search(r"P\((-?\d+),(-?\d+)\) על הקרן של α\. חשבו את (\w+) α$", q.strip()):
+        x, y = float(m.group(1)), float(m.group(2))
+        d = math.degrees(math.atan2(y, x))
+        return [exact(m.group(3), d)]
+    if "כמה משולשים" in also:
+        return [triangles(givens(q))]
+    if m := re.search(r"חשבו את הזווית ([αβτ]) במעלות", also):
+        return angle_from_sides(givens(q), m.group(1))
+    if "אורך הקשת" in also:
+        return arc(q)
     if m := re.search(r"בטאו ברדיאנים:\s+(\d+)°", q):
         d = float(m.group(1))
         return [math.radians(d), d * 3.14 / 180]
@@ -158,6 +168,44 @@ def ways(question, also):
 
 
 NUMBER = r"(\d+(?:\.\d+)?)"
+
+
+def triangles(g):
+    """How many triangles two sides a, b and the angle α opposite a give:
+    the sine of β from the law of sines, and its obtuse partner when it fits."""
+    a, b, alpha = g["a"], g["b"], g["α"]
+    sin_beta = b * math.sin(math.radians(alpha)) / a
+    if sin_beta > 1 + 1e-9:
+        return 0
+    if abs(sin_beta - 1) < 1e-9:
+        return 1 if alpha < 90 else 0
+    beta = math.degrees(math.asin(sin_beta))
+    fits = [x for x in {round(beta, 9), round(180 - beta, 9)} if alpha + x < 180 - 1e-9]
+    return len(fits)
+
+
+def angle_from_sides(g, name):
+    """An angle of the triangle of three sides, by the law of cosines: its
+    cosine exactly, and rounded to four places as a table gives it."""
+    opposite = {"α": "a", "β": "b", "τ": "c"}[name]
+    near = [g[k] for k in "abc" if k != opposite]
+    cosine = (near[0] ** 2 + near[1] ** 2 - g[opposite] ** 2) / (2 * near[0] * near[1])
+    return [math.degrees(math.acos(cosine)), math.degrees(math.acos(round(cosine, 4)))]
+
+
+def arc(text):
+    """An arc's length: the central angle in radians times the radius; an
+    angle in degrees turned into radians with π, with 3.14 or with 0.01745."""
+    radius = re.search(r"רדיוס\D{0,3}?" + NUMBER, text)
+    if not radius:
+        return "an arc whose radius the check cannot read"
+    r = float(radius.group(1))
+    if m := re.search(NUMBER + " רדיאנים", text):
+        return [float(m.group(1)) * r]
+    if m := re.search(NUMBER + "°", text):
+        d = float(m.group(1))
+        return [math.radians(d) * r, d * 3.14 / 180 * r, d * 0.01745 * r]
+    return "an arc whose angle the check cannot read"
 
 
 def elevation(text):
@@ -254,7 +302,9 @@ def self_test():
                         "q 28.0 | עומדים במרחק 40 מ' מעץ. זווית ההגבהה\n"
                         "also 2 17 width 38 | לראשו 35°. חשבו את גובה העץ.\n"
                         "q 29.0 | עומדים במרחק 40 מ' מעץ. זווית ההגבהה\n"
-                        "also 2 17 width 38 | לראשו 35°. חשבו את גובה העץ.\n", encoding="utf-8")
+                        "also 2 17 width 38 | לראשו 35°. חשבו את גובה העץ.\n"
+                        "q 1 | a = 6,  b = 8,  α = 40°\n"
+                        "also 5 18 width 32 | כמה משולשים יש? 0, 1 או 2\n", encoding="utf-8")
         import contextlib
         import io
         out = io.StringIO()
@@ -263,10 +313,11 @@ def self_test():
         said = out.getvalue()
         if status != 1 or "page35.txt:5: 32.60 comes from neither way" not in said or \
                 "page35.txt:7: a question of a kind" not in said or "page35.txt:4:" in said or "page35.txt:6:" in said or \
-                "page35.txt:10: 29.0 comes from neither way" not in said or "page35.txt:8:" in said:
+                "page35.txt:10: 29.0 comes from neither way" not in said or "page35.txt:8:" in said or \
+                "page35.txt:12: 1 comes from neither way" not in said:
             print(said)
             return 1
-    print("the check finds a wrong answer, a wrong word problem's answer and a question it cannot read")
+    print("the check finds a wrong answer, a wrong word problem's answer, a wrong count of triangles and a question it cannot read")
     return 0
 
 
