@@ -441,6 +441,41 @@ TEST(CoursecCourse, ReadingsComeFromTheSourcesAndGapsAreSaid) {
                                             "10-12 x = a/b", "18-18 In the figure the vertex is A."}));
 }
 
+// The minute mark is the back quote of code page 862 unless the course
+// shows it as the apostrophe, on its pages and its screens alike; what a
+// screen reader gets keeps the prime as written.
+TEST(CoursecCourse, AMinuteMarkShowsAsTheCourseSays) {
+  TempDir dir("coursec");
+  WriteGoodCourse(dir);
+  Edit(dir, "section1/page02.txt", "A right angle has 90°.", "A right angle has 89°60′.");
+  Edit(dir, "screens.txt", "0 out", "0 out`");
+  const auto marks = [&](char expected) {
+    const CourseCompile course = CompileCourse(dir.path() / "course");
+    ASSERT_TRUE(course.errors.empty()) << Joined(course.errors);
+    std::string page2;
+    for (const CompiledLine& line : course.lines)
+      if (line.page == 2) page2 += line.text;
+    const std::string nav = course.course.Text("page.nav").text;
+    EXPECT_NE(page2.find(std::string("89\xF8"
+                                     "60") +
+                         expected),
+              std::string::npos)
+        << page2;
+    EXPECT_NE(nav.find(std::string("out") + expected), std::string::npos) << nav;
+    const char other = expected == '`' ? '\'' : '`';
+    EXPECT_EQ(page2.find(other), std::string::npos) << page2;
+    EXPECT_EQ(course.course.sections[0].pages[1].reading[1].text, "A right angle has 89°60′.");
+  };
+  marks('`');
+  Edit(dir, "course.txt", "direction ltr", "direction ltr\nminute-mark '");
+  marks('\'');
+  Edit(dir, "course.txt", "minute-mark '", "minute-mark prime");
+  const CourseCompile refused = CompileCourse(dir.path() / "course");
+  EXPECT_NE(Joined(refused.errors).find("course.txt:6: write minute-mark ' or minute-mark `"),
+            std::string::npos)
+      << Joined(refused.errors);
+}
+
 // Neither edition leaves a screen reader anything to read from the screen
 // alone: every figure is described, every stacked fraction and every line
 // typed as it is seen has its reading.

@@ -78,6 +78,12 @@ std::string WriterControlCharacter(char32_t c, uint8_t code) {
 
 }  // namespace
 
+std::optional<uint8_t> ScreenCode(char32_t c, uint8_t minuteCode) {
+  const std::optional<uint8_t> code = cp862::FromUnicode(c);
+  if (code == kBackQuote) return minuteCode;
+  return code;
+}
+
 std::optional<std::string> RefusedCharacter(char32_t c) {
   const std::optional<uint8_t> code = cp862::FromUnicode(c);
   if (!code) return MissingCharacter(c);
@@ -106,7 +112,8 @@ std::string CompiledLine::RecordText() const {
 }
 
 std::optional<CompiledLine> CompileLine(const SourceLine& source, std::string_view file,
-                                        std::vector<Diagnostic>& errors, bool rightToLeft) {
+                                        std::vector<Diagnostic>& errors, bool rightToLeft,
+                                        uint8_t minuteCode) {
   const size_t errorsBefore = errors.size();
   auto fail = [&](std::string message) {
     errors.push_back({std::string(file), source.line, std::move(message)});
@@ -196,7 +203,7 @@ std::optional<CompiledLine> CompileLine(const SourceLine& source, std::string_vi
       line.placeholders[p].cells.push_back({line.startColumn + v, c});
       continue;
     }
-    std::optional<uint8_t> code = cp862::FromUnicode(c);
+    std::optional<uint8_t> code = ScreenCode(c, minuteCode);
     if (!code) {
       // Only a mirrored character can get here: the text was checked.
       fail(MissingCharacter(c) + " (as the mirror image of a character)");

@@ -177,7 +177,7 @@ class Compiler {
     const DisplayOrder order = ToDisplayOrder(logical, ltr || !rightToLeft_);
     std::string out;
     for (char32_t c : order.visual) {
-      const std::optional<uint8_t> code = cp862::FromUnicode(c);
+      const std::optional<uint8_t> code = ScreenCode(c, minuteCode_);
       if (!code) {
         Error(file, line, MissingCharacter(c) + " (as the mirror image of a character)");
         return std::nullopt;
@@ -829,6 +829,7 @@ class Compiler {
   CourseCompile& result_;
   CourseData course_;
   bool rightToLeft_ = true;
+  uint8_t minuteCode_ = kBackQuote;
   std::map<std::string, int> figureIndex_;
 };
 
@@ -848,7 +849,7 @@ std::string PageFileName(int page) {
 
 std::vector<CompiledLine> CompilePageText(const std::string& file, std::string_view contents,
                                           bool rightToLeft, std::vector<Diagnostic>& errors,
-                                          bool drawingChecked) {
+                                          bool drawingChecked, uint8_t minuteCode) {
   // The numbered lines are the page's text, the others its drawing: the
   // drawing's lines are blanked for the page-line compiler, so that the
   // line numbers it reports stay those of the file.
@@ -875,7 +876,7 @@ std::vector<CompiledLine> CompilePageText(const std::string& file, std::string_v
   std::vector<CompiledLine> lines;
   for (const SourceLine& source : ParsePageSource(file, masked, errors)) {
     if (!source.valid) continue;
-    if (std::optional<CompiledLine> line = CompileLine(source, file, errors, rightToLeft))
+    if (std::optional<CompiledLine> line = CompileLine(source, file, errors, rightToLeft, minuteCode))
       lines.push_back(std::move(*line));
   }
   return lines;
@@ -899,8 +900,17 @@ CourseCompile CompileCourse(const std::filesystem::path& courseDir) {
     return result;
   }
   const std::vector<Statement> structure = ReadStatements(structureFile, contents, result.errors);
-  // The direction comes first: every text of the course is laid out by it.
+  // The direction and the minute mark come first: every text of the course
+  // is laid out and encoded by them.
   for (const Statement& s : structure) {
+    if (s.words[0] == "minute-mark") {
+      if (s.words.size() != 2 || (s.words[1] != "'" && s.words[1] != "`") || s.hasText) {
+        c.Error(structureFile, s.line, "write minute-mark ' or minute-mark `");
+      } else {
+        c.minuteCode_ = static_cast<uint8_t>(s.words[1][0]);
+      }
+      continue;
+    }
     if (s.words[0] != "direction") continue;
     if (s.words.size() != 2 || (s.words[1] != "rtl" && s.words[1] != "ltr")) {
       c.Error(structureFile, s.line, "write direction rtl or direction ltr");
@@ -938,7 +948,7 @@ CourseCompile CompileCourse(const std::filesystem::path& courseDir) {
   for (const Statement& s : structure) {
     const std::string_view op = s.words[0];
     auto fail = [&](std::string message) { c.Error(structureFile, s.line, std::move(message)); };
-    if (op == "direction") continue;
+    if (op == "direction" || op == "minute-mark") continue;
     CourseSettings& set = course.settings;
     const auto flag = [&](std::string_view word, bool& value) {
       if (s.words.size() != 2 || s.words[1] != word || s.hasText) {
@@ -1179,7 +1189,8 @@ CourseCompile CompileCourse(const std::filesystem::path& courseDir) {
         }
         if (std::optional<DrawStep> step = c.Step(file, st, true)) page.drawing.push_back(std::move(*step));
       }
-      std::vector<CompiledLine> lines = CompilePageText(file, text, c.rightToLeft_, result.errors, true);
+      std::vector<CompiledLine> lines =
+          CompilePageText(file, text, c.rightToLeft_, result.errors, true, c.minuteCode_);
       c.PageReading(file, page, lines);
       if (lines.empty()) {
         // A drill page may have no text of its own (its question is its

@@ -98,12 +98,25 @@ struct DisplayOrder {
 };
 DisplayOrder ToDisplayOrder(std::u32string_view logical, bool ltr);
 
+// Code page 862's back quote, which shows the minute mark unless a course
+// says otherwise (ScreenCode).
+inline constexpr uint8_t kBackQuote = 96;
+
 // Orders, blanks placeholders, places and encodes one parsed line; page
 // and record are left for the caller. Returns nullopt after adding errors.
 // Compiles one line of page text; `rightToLeft` is the course's direction,
-// which sets the paragraph direction and the side a line is flush to.
+// which sets the paragraph direction and the side a line is flush to, and
+// `minuteCode` the code that shows the minute mark (see ScreenCode).
 std::optional<CompiledLine> CompileLine(const SourceLine& source, std::string_view file,
-                                        std::vector<Diagnostic>& errors, bool rightToLeft = true);
+                                        std::vector<Diagnostic>& errors, bool rightToLeft = true,
+                                        uint8_t minuteCode = kBackQuote);
+
+// The code that shows `c` on the screen: code page 862's, except that a
+// course may show its minute mark (the prime, the back quote and the
+// look-alikes that code page 862 reads as the back quote) as another code:
+// `minute-mark '` in course.txt shows it as the apostrophe, whose glyph
+// leans like a printed prime.
+std::optional<uint8_t> ScreenCode(char32_t c, uint8_t minuteCode);
 
 // Why character `c` cannot stand in a course text ("'x' (U+...) is not in
 // code page 862; ..."), or nothing when it can.
@@ -118,7 +131,7 @@ std::optional<int> PageFromFileName(std::string_view name);
 // else only those that start with a step's name.
 std::vector<CompiledLine> CompilePageText(const std::string& file, std::string_view contents,
                                           bool rightToLeft, std::vector<Diagnostic>& errors,
-                                          bool drawingChecked = false);
+                                          bool drawingChecked = false, uint8_t minuteCode = kBackQuote);
 
 struct CourseCompile {
   std::vector<CompiledLine> lines;  // every text page's, with their records
