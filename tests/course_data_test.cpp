@@ -425,23 +425,24 @@ TEST(RevisedFigures, CirclesAreRoundAndThe45DegreesOfPage3Measure45) {
     measured = true;
   }
   EXPECT_TRUE(measured) << "page 3 draws its ray";
-  // The circle of the circle proof of the law of sines and of the radian
-  // pages (pages 23, 24, 44 and 45 of Section II): round, as wide as
-  // tall to within a pixel of the screen (3 picture pixels across, 3.6 down).
-  for (const int number : {23, 24, 44, 45}) {
-    SCOPED_TRACE(number);
-    const PageData& page = revised.Section(2)->pages.at(static_cast<size_t>(number - 1));
+  // Every round circle of Section II (the circle proof of the law of sines,
+  // the unit circle, the radian pages): as wide as tall to within a pixel
+  // of the screen (3 picture pixels across, 3.6 down).
+  int circlePages = 0;
+  for (const PageData& page : revised.Section(2)->pages) {
+    SCOPED_TRACE(page.page);
     std::vector<DrawStep> all;
     StepsOf(revised, page.drawing, all);
-    int circles = 0;
+    bool drawn = false;
     for (const DrawStep& s : all) {
       if (s.kind != DrawStep::Kind::kRoundCircle) continue;
-      ++circles;
+      drawn = true;
       const Box b = PictureBox({s});
       EXPECT_LE(std::abs(b.width() - b.height()), 4) << b.width() << " x " << b.height();
     }
-    EXPECT_GT(circles, 0) << "the page draws its circle round";
+    circlePages += drawn ? 1 : 0;
   }
+  EXPECT_GE(circlePages, 4) << "the circle proof and the radian pages draw their circles round";
   ChooseCourse(std::string(kDefaultCourse));
 }
 
