@@ -91,6 +91,13 @@ def solve(g, f):
     return g
 
 
+def inverse_angle(name, value):
+    """The acute angle, in degrees, whose function name has the value: what
+    the calculator's inverse key gives."""
+    inverse = {"sin": math.asin, "cos": math.acos, "tan": math.atan}[name]
+    return math.degrees(inverse(value))
+
+
 def exact(name, d):
     return FUNCS[name](math.radians(d))
 
@@ -112,6 +119,8 @@ def ways(question, also):
         return [1.0 if lo < float(m.group(2)) < hi else 0.0]
     if m := re.search(r"האם (\w+) α גדל", q):
         return [1.0 if GROWS[m.group(1)] else 0.0]
+    if m := re.search(r"נתון (sin|cos|tan) α = ([\d.]+)\. מצאו את α במעלות$", q.strip()):
+        return [inverse_angle(m.group(1), float(m.group(2)))]
     if m := re.search(r"נתון (\w+) α = ([\d.]+)\. חשבו את (\w+) α", q):
         value = float(m.group(2))
         inverse = {"sin": math.asin, "cos": math.acos, "tan": math.atan}[m.group(1)]
