@@ -119,7 +119,7 @@ def ways(question, also):
         return [1.0 if lo < float(m.group(2)) < hi else 0.0]
     if m := re.search(r"האם (\w+) α גדל", q):
         return [1.0 if GROWS[m.group(1)] else 0.0]
-    if m := re.search(r"נתון (sin|cos|tan) α = ([\d.]+)\. מצאו את α במעלות$", q.strip()):
+    if m := re.search(r"מצאו את α במעלות, כאשר (sin|cos|tan) α = ([\d.]+)$", q.strip()):
         return [inverse_angle(m.group(1), float(m.group(2)))]
     if m := re.search(r"נתון (\w+) α = ([\d.]+)\. חשבו את (\w+) α", q):
         value = float(m.group(2))
