@@ -148,6 +148,8 @@ def ways(question, also):
         return [round(r * 180 / math.pi), round(r * 180 / 3.14)]
     if "ההגבהה" in q + " " + also:
         return elevation(q + " " + also)
+    if m := re.search(r"^נתונים: α = " + ANGLE + r", β = " + ANGLE + r", d = " + NUMBER + "$", q.strip()):
+        return two_points(degrees(m, 1), degrees(m, 3), float(m.group(5)))
     task = re.search(r"חשבו את (?:הצלע )?([abcαβ])\b", q + " " + also)
     area = "שטח המשולש" in q + " " + also
     g = givens(q)
@@ -237,6 +239,20 @@ def elevation(text):
     return out or "the triangle cannot be solved from the line"
 
 
+def two_points(alpha, beta, d):
+    """A height seen from two points D and E on a line with its foot, E the
+    nearer and DE = d, at angles of elevation alpha from D and beta from E:
+    h = x·tan beta = (x + d)·tan alpha for the distance x from E to the foot,
+    so h = d·tan alpha·tan beta/(tan beta - tan alpha)."""
+    out = []
+    for f in (exact, table):
+        ta, tb = f("tan", alpha), f("tan", beta)
+        if tb <= ta:
+            return "a height seen from two points whose nearer angle is not the larger"
+        out.append(d * ta * tb / (tb - ta))
+    return out
+
+
 def decimals(s):
     return len(s.split(".")[1]) if "." in s else 0
 
@@ -304,7 +320,10 @@ def self_test():
                         "q 29.0 | עומדים במרחק 40 מ' מעץ. זווית ההגבהה\n"
                         "also 2 17 width 38 | לראשו 35°. חשבו את גובה העץ.\n"
                         "q 1 | a = 6,  b = 8,  α = 40°\n"
-                        "also 5 18 width 32 | כמה משולשים יש? 0, 1 או 2\n", encoding="utf-8")
+
+                        "also 5 18 width 32 | כמה משולשים יש? 0, 1 או 2\n"
+                        "q 27.3 | נתונים: α = 30°, β = 45°, d = 20\n"
+                        "q 27.5 | נתונים: α = 30°, β = 45°, d = 20\n", encoding="utf-8")
         import contextlib
         import io
         out = io.StringIO()
@@ -314,10 +333,11 @@ def self_test():
         if status != 1 or "page35.txt:5: 32.60 comes from neither way" not in said or \
                 "page35.txt:7: a question of a kind" not in said or "page35.txt:4:" in said or "page35.txt:6:" in said or \
                 "page35.txt:10: 29.0 comes from neither way" not in said or "page35.txt:8:" in said or \
-                "page35.txt:12: 1 comes from neither way" not in said:
+                "page35.txt:12: 1 comes from neither way" not in said or "page35.txt:14:" in said or \
+                "page35.txt:15: 27.5 comes from neither way" not in said:
             print(said)
             return 1
-    print("the check finds a wrong answer, a wrong word problem's answer, a wrong count of triangles and a question it cannot read")
+    print("the check finds a wrong answer, a wrong word problem's answer, a wrong count of triangles, a wrong height seen from two points and a question it cannot read")
     return 0
 
 
