@@ -117,6 +117,10 @@ def ways(question, also):
         inverse = {"sin": math.asin, "cos": math.acos, "tan": math.atan}[m.group(1)]
         d = math.degrees(inverse(value))
         return [exact(m.group(3), d), table(m.group(3), d)]
+    if found := from_given_value(q):
+        return found
+    if found := possible_value(q):
+        return found
     if m := re.search(r"^חשבו את (\w+) " + ANGLE + "$", q.strip()):
         d = degrees(m, 2)
         return [exact(m.group(1), d), table(m.group(1), d)]
@@ -168,6 +172,29 @@ def ways(question, also):
 
 
 NUMBER = r"(\d+(?:\.\d+)?)"
+
+
+def from_given_value(q):
+    """"חשבו את cot α כאשר sin α = 0.5": the acute angle of the given value,
+    then the asked function of it, exactly and from the table."""
+    m = re.search(r"^חשבו את (\w+) α כאשר (sin|cos|tan) α = ([\d.]+)$", q.strip())
+    if not m:
+        return None
+    inverse = {"sin": math.asin, "cos": math.acos, "tan": math.atan}[m.group(2)]
+    d = math.degrees(inverse(float(m.group(3))))
+    return [exact(m.group(1), d), table(m.group(1), d)]
+
+
+def possible_value(q):
+    """"sin α = 1.2 או sin α = 0.7", the page asking for the possible one:
+    of the two values, the one an acute angle's function can take (exactly
+    one must fit)."""
+    m = re.search(r"^(\w+) α = (-?[\d.]+) או \1 α = (-?[\d.]+)$", q.strip())
+    if not m:
+        return None
+    lo, hi = RANGES[m.group(1)]
+    fits = [float(v) for v in (m.group(2), m.group(3)) if lo < float(v) < hi]
+    return fits if len(fits) == 1 else "two values of which not exactly one is possible"
 
 
 def triangles(g):
@@ -304,7 +331,9 @@ def self_test():
                         "q 29.0 | עומדים במרחק 40 מ' מעץ. זווית ההגבהה\n"
                         "also 2 17 width 38 | לראשו 35°. חשבו את גובה העץ.\n"
                         "q 1 | a = 6,  b = 8,  α = 40°\n"
-                        "also 5 18 width 32 | כמה משולשים יש? 0, 1 או 2\n", encoding="utf-8")
+                        "also 5 18 width 32 | כמה משולשים יש? 0, 1 או 2\n"
+                        "q 0.50 | חשבו את cos α כאשר sin α = 0.28\n"
+                        "q 1.2 | sin α = 1.2 או sin α = 0.7\n", encoding="utf-8")
         import contextlib
         import io
         out = io.StringIO()
@@ -314,10 +343,13 @@ def self_test():
         if status != 1 or "page35.txt:5: 32.60 comes from neither way" not in said or \
                 "page35.txt:7: a question of a kind" not in said or "page35.txt:4:" in said or "page35.txt:6:" in said or \
                 "page35.txt:10: 29.0 comes from neither way" not in said or "page35.txt:8:" in said or \
-                "page35.txt:12: 1 comes from neither way" not in said:
+                "page35.txt:12: 1 comes from neither way" not in said or \
+                "page35.txt:14: 0.50 comes from neither way" not in said or \
+                "page35.txt:15: 1.2 comes from neither way" not in said:
             print(said)
             return 1
-    print("the check finds a wrong answer, a wrong word problem's answer, a wrong count of triangles and a question it cannot read")
+    print("the check finds a wrong answer, a wrong word problem's answer, a wrong count of triangles, "
+          "a wrong function from a given value, a value out of range and a question it cannot read")
     return 0
 
 
