@@ -237,6 +237,16 @@ def elevation(text):
     return out or "the triangle cannot be solved from the line"
 
 
+def reduced(form):
+    """A form such as "-cos30": a function of a whole angle in degrees with
+    its sign, as the reduction pages write a value; its exact value, or
+    None when the form is a number."""
+    m = re.fullmatch(r"(-?)(sin|cos|tan|cot|sec|csc)(\d+)", form)
+    if not m:
+        return None
+    return (-1 if m.group(1) else 1) * exact(m.group(2), float(m.group(3)))
+
+
 def decimals(s):
     return len(s.split(".")[1]) if "." in s else 0
 
@@ -280,6 +290,12 @@ def check(root):
                 faults.append(f"{where}: {found}: {m.group(2)}")
                 continue
             for form in forms:
+                value = reduced(form)
+                if value is not None:
+                    # A reduced form is right only when it is the value itself.
+                    if abs(value - found[0]) > 1e-9:
+                        faults.append(f"{where}: {form} is not the value of the question: {m.group(2)}")
+                    continue
                 if not any(gives(v, form, slack) for v in found):
                     shown = ", ".join(f"{v:.4f}" for v in found)
                     faults.append(f"{where}: {form} comes from neither way ({shown}): {m.group(2)} {also}")
@@ -298,13 +314,16 @@ def self_test():
                         "q 32.54 | נתונים: α = 24°, c = 80. חשבו את a\n"
                         "q 32.60 | נתונים: α = 24°, c = 80. חשבו את a\n"
                         "q 30 | מצאו α חדה:  cos 150° = -cos α\n"
+
                         "q 7 | איך קוראים לך?\n"
                         "q 28.0 | עומדים במרחק 40 מ' מעץ. זווית ההגבהה\n"
                         "also 2 17 width 38 | לראשו 35°. חשבו את גובה העץ.\n"
                         "q 29.0 | עומדים במרחק 40 מ' מעץ. זווית ההגבהה\n"
                         "also 2 17 width 38 | לראשו 35°. חשבו את גובה העץ.\n"
                         "q 1 | a = 6,  b = 8,  α = 40°\n"
-                        "also 5 18 width 32 | כמה משולשים יש? 0, 1 או 2\n", encoding="utf-8")
+                        "also 5 18 width 32 | כמה משולשים יש? 0, 1 או 2\n"
+                        "q -0.87 -cos30 -sin60 | חשבו את cos 150°\n"
+                        "q -0.87 cos30 | חשבו את cos 150°\n", encoding="utf-8")
         import contextlib
         import io
         out = io.StringIO()
@@ -314,10 +333,11 @@ def self_test():
         if status != 1 or "page35.txt:5: 32.60 comes from neither way" not in said or \
                 "page35.txt:7: a question of a kind" not in said or "page35.txt:4:" in said or "page35.txt:6:" in said or \
                 "page35.txt:10: 29.0 comes from neither way" not in said or "page35.txt:8:" in said or \
-                "page35.txt:12: 1 comes from neither way" not in said:
+                "page35.txt:12: 1 comes from neither way" not in said or "page35.txt:14:" in said or \
+                "page35.txt:15: cos30 is not the value" not in said:
             print(said)
             return 1
-    print("the check finds a wrong answer, a wrong word problem's answer, a wrong count of triangles and a question it cannot read")
+    print("the check finds a wrong answer, a wrong word problem's answer, a wrong count of triangles, a wrong reduced form and a question it cannot read")
     return 0
 
 
