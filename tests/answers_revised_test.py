@@ -136,6 +136,10 @@ def ways(question, also):
         return [exact(m.group(3), d)]
     if "כמה משולשים" in also:
         return [triangles(givens(q))]
+    if m := re.search(r"חשבו את β (החדה|הקהה)", also):
+        return ambiguous_angle(givens(q), m.group(1) == "הקהה")
+    if "רוחבו H" in also:
+        return river_width(q)
     if m := re.search(r"חשבו את הזווית ([αβτ]) במעלות", also):
         return angle_from_sides(givens(q), m.group(1))
     if "אורך הקשת" in also:
@@ -182,6 +186,29 @@ def triangles(g):
     beta = math.degrees(math.asin(sin_beta))
     fits = [x for x in {round(beta, 9), round(180 - beta, 9)} if alpha + x < 180 - 1e-9]
     return len(fits)
+
+
+def ambiguous_angle(g, obtuse):
+    """Two sides a, b and the angle α opposite a that give two triangles:
+    the acute β of the law of sines, or its obtuse supplement, from the
+    exact sine of α and from the four-place table's."""
+    out = []
+    for sin_alpha in (exact("sin", g["α"]), table("sin", g["α"])):
+        beta = math.degrees(math.asin(g["b"] * sin_alpha / g["a"]))
+        out.append(180 - beta if obtuse else beta)
+    return out
+
+
+def river_width(text):
+    """The width H of a river: C and A on one bank, CA given, the tree B
+    across it seen at τ from C and at α from A. By the law of sines
+    a = CA·sin α/sin β with β = 180° - τ - α, and H = a·sin τ."""
+    m = re.search(r"CA = " + NUMBER, text)
+    g = givens(text)
+    if not m or "τ" not in g or "α" not in g:
+        return "a river whose data the check cannot read"
+    ca, beta = float(m.group(1)), 180 - g["τ"] - g["α"]
+    return [ca * f("sin", g["α"]) / f("sin", beta) * f("sin", g["τ"]) for f in (exact, table)]
 
 
 def angle_from_sides(g, name):
