@@ -140,6 +140,8 @@ def ways(question, also):
         return angle_from_sides(givens(q), m.group(1))
     if "אורך הקשת" in also:
         return arc(q)
+    if "שטח הגזרה" in also:
+        return sector(q)
     if m := re.search(r"בטאו ברדיאנים:\s+(\d+)°", q):
         d = float(m.group(1))
         return [math.radians(d), d * 3.14 / 180]
@@ -206,6 +208,21 @@ def arc(text):
         d = float(m.group(1))
         return [math.radians(d) * r, d * 3.14 / 180 * r, d * 0.01745 * r]
     return "an arc whose angle the check cannot read"
+
+
+def sector(text):
+    """A sector's area: half the central angle in radians times the square
+    of the radius; an angle in degrees turned into radians with π or 3.14."""
+    radius = re.search(r"רדיוס\D{0,3}?" + NUMBER, text)
+    if not radius:
+        return "a sector whose radius the check cannot read"
+    r = float(radius.group(1))
+    if m := re.search(NUMBER + " רדיאנים", text):
+        return [float(m.group(1)) * r * r / 2]
+    if m := re.search(NUMBER + "°", text):
+        d = float(m.group(1))
+        return [math.radians(d) * r * r / 2, d * 3.14 / 180 * r * r / 2]
+    return "a sector whose angle the check cannot read"
 
 
 def elevation(text):
@@ -304,7 +321,11 @@ def self_test():
                         "q 29.0 | עומדים במרחק 40 מ' מעץ. זווית ההגבהה\n"
                         "also 2 17 width 38 | לראשו 35°. חשבו את גובה העץ.\n"
                         "q 1 | a = 6,  b = 8,  α = 40°\n"
-                        "also 5 18 width 32 | כמה משולשים יש? 0, 1 או 2\n", encoding="utf-8")
+                        "also 5 18 width 32 | כמה משולשים יש? 0, 1 או 2\n"
+                        "q 12.57 12.56 | זווית מרכזית 90° ורדיוס 4\n"
+                        "also 6 18 width 30 | חשבו את שטח הגזרה\n"
+                        "q 12.60 | זווית מרכזית 90° ורדיוס 4\n"
+                        "also 6 18 width 30 | חשבו את שטח הגזרה\n", encoding="utf-8")
         import contextlib
         import io
         out = io.StringIO()
@@ -314,10 +335,11 @@ def self_test():
         if status != 1 or "page35.txt:5: 32.60 comes from neither way" not in said or \
                 "page35.txt:7: a question of a kind" not in said or "page35.txt:4:" in said or "page35.txt:6:" in said or \
                 "page35.txt:10: 29.0 comes from neither way" not in said or "page35.txt:8:" in said or \
-                "page35.txt:12: 1 comes from neither way" not in said:
+                "page35.txt:12: 1 comes from neither way" not in said or "page35.txt:14:" in said or \
+                "page35.txt:16: 12.60 comes from neither way" not in said:
             print(said)
             return 1
-    print("the check finds a wrong answer, a wrong word problem's answer, a wrong count of triangles and a question it cannot read")
+    print("the check finds a wrong answer, a wrong word problem's answer, a wrong count of triangles, a wrong sector area and a question it cannot read")
     return 0
 
 
