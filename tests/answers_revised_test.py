@@ -91,6 +91,13 @@ def solve(g, f):
     return g
 
 
+def inverse_angle(name, value):
+    """The acute angle, in degrees, whose function name has the value: what
+    the calculator's inverse key gives."""
+    inverse = {"sin": math.asin, "cos": math.acos, "tan": math.atan}[name]
+    return math.degrees(inverse(value))
+
+
 def exact(name, d):
     return FUNCS[name](math.radians(d))
 
@@ -112,11 +119,17 @@ def ways(question, also):
         return [1.0 if lo < float(m.group(2)) < hi else 0.0]
     if m := re.search(r"האם (\w+) α גדל", q):
         return [1.0 if GROWS[m.group(1)] else 0.0]
+    if m := re.search(r"מצאו את α במעלות, כאשר (sin|cos|tan) α = ([\d.]+)$", q.strip()):
+        return [inverse_angle(m.group(1), float(m.group(2)))]
     if m := re.search(r"נתון (\w+) α = ([\d.]+)\. חשבו את (\w+) α", q):
         value = float(m.group(2))
         inverse = {"sin": math.asin, "cos": math.acos, "tan": math.atan}[m.group(1)]
         d = math.degrees(inverse(value))
         return [exact(m.group(3), d), table(m.group(3), d)]
+    if found := from_given_value(q):
+        return found
+    if found := possible_value(q):
+        return found
     if m := re.search(r"^חשבו את (\w+) " + ANGLE + "$", q.strip()):
         d = degrees(m, 2)
         return [exact(m.group(1), d), table(m.group(1), d)]
@@ -136,10 +149,16 @@ def ways(question, also):
         return [exact(m.group(3), d)]
     if "כמה משולשים" in also:
         return [triangles(givens(q))]
+    if m := re.search(r"חשבו את β (החדה|הקהה)", also):
+        return ambiguous_angle(givens(q), m.group(1) == "הקהה")
+    if "רוחבו H" in also:
+        return river_width(q)
     if m := re.search(r"חשבו את הזווית ([αβτ]) במעלות", also):
         return angle_from_sides(givens(q), m.group(1))
     if "אורך הקשת" in also:
         return arc(q)
+    if "שטח הגזרה" in also:
+        return sector(q)
     if m := re.search(r"בטאו ברדיאנים:\s+(\d+)°", q):
         d = float(m.group(1))
         return [math.radians(d), d * 3.14 / 180]
@@ -148,6 +167,8 @@ def ways(question, also):
         return [round(r * 180 / math.pi), round(r * 180 / 3.14)]
     if "ההגבהה" in q + " " + also:
         return elevation(q + " " + also)
+    if m := re.search(r"^נתונים: α = " + ANGLE + r", β = " + ANGLE + r", d = " + NUMBER + "$", q.strip()):
+        return two_points(degrees(m, 1), degrees(m, 3), float(m.group(5)))
     task = re.search(r"חשבו את (?:הצלע )?([abcαβ])\b", q + " " + also)
     area = "שטח המשולש" in q + " " + also
     g = givens(q)
@@ -170,6 +191,29 @@ def ways(question, also):
 NUMBER = r"(\d+(?:\.\d+)?)"
 
 
+def from_given_value(q):
+    """"חשבו את cot α כאשר sin α = 0.5": the acute angle of the given value,
+    then the asked function of it, exactly and from the table."""
+    m = re.search(r"^חשבו את (\w+) α כאשר (sin|cos|tan) α = ([\d.]+)$", q.strip())
+    if not m:
+        return None
+    inverse = {"sin": math.asin, "cos": math.acos, "tan": math.atan}[m.group(2)]
+    d = math.degrees(inverse(float(m.group(3))))
+    return [exact(m.group(1), d), table(m.group(1), d)]
+
+
+def possible_value(q):
+    """"sin α = 1.2 או sin α = 0.7", the page asking for the possible one:
+    of the two values, the one an acute angle's function can take (exactly
+    one must fit)."""
+    m = re.search(r"^(\w+) α = (-?[\d.]+) או \1 α = (-?[\d.]+)$", q.strip())
+    if not m:
+        return None
+    lo, hi = RANGES[m.group(1)]
+    fits = [float(v) for v in (m.group(2), m.group(3)) if lo < float(v) < hi]
+    return fits if len(fits) == 1 else "two values of which not exactly one is possible"
+
+
 def triangles(g):
     """How many triangles two sides a, b and the angle α opposite a give:
     the sine of β from the law of sines, and its obtuse partner when it fits."""
@@ -182,6 +226,29 @@ def triangles(g):
     beta = math.degrees(math.asin(sin_beta))
     fits = [x for x in {round(beta, 9), round(180 - beta, 9)} if alpha + x < 180 - 1e-9]
     return len(fits)
+
+
+def ambiguous_angle(g, obtuse):
+    """Two sides a, b and the angle α opposite a that give two triangles:
+    the acute β of the law of sines, or its obtuse supplement, from the
+    exact sine of α and from the four-place table's."""
+    out = []
+    for sin_alpha in (exact("sin", g["α"]), table("sin", g["α"])):
+        beta = math.degrees(math.asin(g["b"] * sin_alpha / g["a"]))
+        out.append(180 - beta if obtuse else beta)
+    return out
+
+
+def river_width(text):
+    """The width H of a river: C and A on one bank, CA given, the tree B
+    across it seen at τ from C and at α from A. By the law of sines
+    a = CA·sin α/sin β with β = 180° - τ - α, and H = a·sin τ."""
+    m = re.search(r"CA = " + NUMBER, text)
+    g = givens(text)
+    if not m or "τ" not in g or "α" not in g:
+        return "a river whose data the check cannot read"
+    ca, beta = float(m.group(1)), 180 - g["τ"] - g["α"]
+    return [ca * f("sin", g["α"]) / f("sin", beta) * f("sin", g["τ"]) for f in (exact, table)]
 
 
 def angle_from_sides(g, name):
@@ -206,6 +273,21 @@ def arc(text):
         d = float(m.group(1))
         return [math.radians(d) * r, d * 3.14 / 180 * r, d * 0.01745 * r]
     return "an arc whose angle the check cannot read"
+
+
+def sector(text):
+    """A sector's area: half the central angle in radians times the square
+    of the radius; an angle in degrees turned into radians with π or 3.14."""
+    radius = re.search(r"רדיוס\D{0,3}?" + NUMBER, text)
+    if not radius:
+        return "a sector whose radius the check cannot read"
+    r = float(radius.group(1))
+    if m := re.search(NUMBER + " רדיאנים", text):
+        return [float(m.group(1)) * r * r / 2]
+    if m := re.search(NUMBER + "°", text):
+        d = float(m.group(1))
+        return [math.radians(d) * r * r / 2, d * 3.14 / 180 * r * r / 2]
+    return "a sector whose angle the check cannot read"
 
 
 def elevation(text):
@@ -235,6 +317,28 @@ def elevation(text):
         if asked[0] in t:
             out.append(t[asked[0]] + (float(eyes.group(1)) if eyes and asked[0] == "a" else 0))
     return out or "the triangle cannot be solved from the line"
+
+
+def two_points(alpha, beta, d):
+    """A height seen from two points D and E on a line with its foot, E the
+    nearer and DE = d, at angles of elevation alpha from D and beta from E:
+    h = x·tan beta = (x + d)·tan alpha for the distance x from E to the foot,
+    so h = d·tan alpha·tan beta/(tan beta - tan alpha)."""
+    out = []
+    for f in (exact, table):
+        ta, tb = f("tan", alpha), f("tan", beta)
+        if tb <= ta:
+            return "a height seen from two points whose nearer angle is not the larger"
+        out.append(d * ta * tb / (tb - ta))
+    return out
+def reduced(form):
+    """A form such as "-cos30": a function of a whole angle in degrees with
+    its sign, as the reduction pages write a value; its exact value, or
+    None when the form is a number."""
+    m = re.fullmatch(r"(-?)(sin|cos|tan|cot|sec|csc)(\d+)", form)
+    if not m:
+        return None
+    return (-1 if m.group(1) else 1) * exact(m.group(2), float(m.group(3)))
 
 
 def decimals(s):
@@ -280,6 +384,12 @@ def check(root):
                 faults.append(f"{where}: {found}: {m.group(2)}")
                 continue
             for form in forms:
+                value = reduced(form)
+                if value is not None:
+                    # A reduced form is right only when it is the value itself.
+                    if abs(value - found[0]) > 1e-9:
+                        faults.append(f"{where}: {form} is not the value of the question: {m.group(2)}")
+                    continue
                 if not any(gives(v, form, slack) for v in found):
                     shown = ", ".join(f"{v:.4f}" for v in found)
                     faults.append(f"{where}: {form} comes from neither way ({shown}): {m.group(2)} {also}")
@@ -289,35 +399,64 @@ def check(root):
     return 1 if faults or checked == 0 else 0
 
 
+# The self-test's drill: each question with what the check must say of it
+# (None: nothing, it is right), one kind of fault or form per row.
+SELF_TEST = [
+    ("q 32.54 | נתונים: α = 24°, c = 80. חשבו את a", None),
+    ("q 32.60 | נתונים: α = 24°, c = 80. חשבו את a", "32.60 comes from neither way"),
+    ("q 30 | מצאו α חדה:  cos 150° = -cos α", None),
+    ("q 7 | איך קוראים לך?", "a question of a kind"),
+    ("q 28.0 | עומדים במרחק 40 מ' מעץ. זווית ההגבהה\n"
+     "also 2 17 width 38 | לראשו 35°. חשבו את גובה העץ.", None),
+    ("q 29.0 | עומדים במרחק 40 מ' מעץ. זווית ההגבהה\n"
+     "also 2 17 width 38 | לראשו 35°. חשבו את גובה העץ.", "29.0 comes from neither way"),
+    ("q 1 | a = 6,  b = 8,  α = 40°\n"
+     "also 5 18 width 32 | כמה משולשים יש? 0, 1 או 2", "1 comes from neither way"),
+    ("q 27.3 | נתונים: α = 30°, β = 45°, d = 20", None),
+    ("q 27.5 | נתונים: α = 30°, β = 45°, d = 20", "27.5 comes from neither way"),
+    ("q 0.50 | חשבו את cos α כאשר sin α = 0.28", "0.50 comes from neither way"),
+    ("q 1.2 | sin α = 1.2 או sin α = 0.7", "1.2 comes from neither way"),
+    ("q 16.26 | מצאו את α במעלות, כאשר sin α = 0.28", None),
+    ("q 16.30 | מצאו את α במעלות, כאשר sin α = 0.28", "16.30 comes from neither way"),
+    ("q -0.87 -cos30 -sin60 | חשבו את cos 150°", None),
+    ("q -0.87 cos30 | חשבו את cos 150°", "cos30 is not the value"),
+    ("q 12.57 12.56 | זווית מרכזית 90° ורדיוס 4\n"
+     "also 6 18 width 30 | חשבו את שטח הגזרה", None),
+    ("q 12.60 | זווית מרכזית 90° ורדיוס 4\n"
+     "also 6 18 width 30 | חשבו את שטח הגזרה", "12.60 comes from neither way"),
+]
+
+
 def self_test():
+    import contextlib
+    import io
     with tempfile.TemporaryDirectory() as tmp:
         root = pathlib.Path(tmp)
         page = root / "course" / "revised" / "section1" / "page35.txt"
         page.parent.mkdir(parents=True)
-        page.write_text("heading 4 10\nquestions 2 16\nrule within 1 0\n"
-                        "q 32.54 | נתונים: α = 24°, c = 80. חשבו את a\n"
-                        "q 32.60 | נתונים: α = 24°, c = 80. חשבו את a\n"
-                        "q 30 | מצאו α חדה:  cos 150° = -cos α\n"
-                        "q 7 | איך קוראים לך?\n"
-                        "q 28.0 | עומדים במרחק 40 מ' מעץ. זווית ההגבהה\n"
-                        "also 2 17 width 38 | לראשו 35°. חשבו את גובה העץ.\n"
-                        "q 29.0 | עומדים במרחק 40 מ' מעץ. זווית ההגבהה\n"
-                        "also 2 17 width 38 | לראשו 35°. חשבו את גובה העץ.\n"
-                        "q 1 | a = 6,  b = 8,  α = 40°\n"
-                        "also 5 18 width 32 | כמה משולשים יש? 0, 1 או 2\n", encoding="utf-8")
-        import contextlib
-        import io
+        lines = ["heading 4 10", "questions 2 16", "rule within 1 0"]
+        expected = []
+        for source, fault in SELF_TEST:
+            expected.append((len(lines) + 1, fault))
+            lines += source.split("\n")
+        page.write_text("\n".join(lines) + "\n", encoding="utf-8")
         out = io.StringIO()
         with contextlib.redirect_stdout(out):
             status = check(root)
         said = out.getvalue()
-        if status != 1 or "page35.txt:5: 32.60 comes from neither way" not in said or \
-                "page35.txt:7: a question of a kind" not in said or "page35.txt:4:" in said or "page35.txt:6:" in said or \
-                "page35.txt:10: 29.0 comes from neither way" not in said or "page35.txt:8:" in said or \
-                "page35.txt:12: 1 comes from neither way" not in said:
+        wrong = []
+        for line, fault in expected:
+            where = f"page35.txt:{line}:"
+            if fault is None and where in said:
+                wrong.append(f"line {line} is right, and the check says it is not")
+            elif fault is not None and f"{where} {fault}" not in said:
+                wrong.append(f"line {line}: the check does not say '{fault}'")
+        if status != 1 or wrong:
             print(said)
+            print("\n".join(wrong))
             return 1
-    print("the check finds a wrong answer, a wrong word problem's answer, a wrong count of triangles and a question it cannot read")
+    print(f"the check tells the {sum(f is None for _, f in SELF_TEST)} right questions of its self-test "
+          f"from the {sum(f is not None for _, f in SELF_TEST)} wrong ones")
     return 0
 
 
