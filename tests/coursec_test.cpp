@@ -476,6 +476,30 @@ TEST(CoursecCourse, AMinuteMarkShowsAsTheCourseSays) {
       << Joined(refused.errors);
 }
 
+// A course may keep cells free between its text and the frame where its
+// lines end (the right in this left-to-right fixture): a line that runs into
+// them is refused with its file and line, one that stops short is not.
+TEST(CoursecCourse, AMarginKeepsTextOffTheFrameWhereLinesEnd) {
+  TempDir dir("coursec");
+  WriteGoodCourse(dir);
+  Edit(dir, "course.txt", "direction ltr", "direction ltr\nmargin 1");
+  Edit(dir, "section1/page01.txt", "4 | An angle is made by two rays",
+       "4 | An angle is made by two rays, in here");
+  {
+    const CourseCompile course = CompileCourse(dir.path() / "course");
+    EXPECT_TRUE(course.errors.empty()) << Joined(course.errors);  // 37 cells: columns 2 to 38
+  }
+  Edit(dir, "section1/page01.txt", "two rays, in here", "two rays, in here.");
+  Edit(dir, "section1/page02.txt", "8 at 10 | 90° + 90° = 180°", "8 at 24 | 90° + 90° = 180°");
+  const std::string said = Joined(CompileCourse(dir.path() / "course").errors);
+  EXPECT_NE(said.find("page01.txt:3: text reaches column 39, in the margin of 1 cell"), std::string::npos)
+      << said;
+  EXPECT_NE(said.find("page02.txt:5: text reaches column 39"), std::string::npos) << said;
+  Edit(dir, "course.txt", "margin 1", "margin -1");
+  EXPECT_NE(Joined(CompileCourse(dir.path() / "course").errors).find("course.txt:6: write margin N"),
+            std::string::npos);
+}
+
 // Neither edition leaves a screen reader anything to read from the screen
 // alone: every figure is described, every stacked fraction and every line
 // typed as it is seen has its reading.

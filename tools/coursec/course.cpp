@@ -830,6 +830,7 @@ class Compiler {
   CourseData course_;
   bool rightToLeft_ = true;
   uint8_t minuteCode_ = kBackQuote;
+  int margin_ = 0;  // cells a page's text keeps free before the frame where its lines end
   std::map<std::string, int> figureIndex_;
 };
 
@@ -965,6 +966,13 @@ CourseCompile CompileCourse(const std::filesystem::path& courseDir) {
       flag("wait", set.verdictWaits);
     } else if (op == "header") {
       flag("chapter", set.headerChapter);
+    } else if (op == "margin") {
+      const std::optional<int> cells = s.words.size() == 2 && !s.hasText ? Number(s.words[1]) : std::nullopt;
+      if (!cells || *cells < 0 || *cells > 4) {
+        fail("write margin N, N the cells from 0 to 4 that a page's text keeps free before the frame");
+      } else {
+        c.margin_ = *cells;
+      }
     } else if (op == "resume") {
       const std::optional<int> key = s.words.size() == 2 ? Number(s.words[1]) : std::nullopt;
       if (!key || *key < 3 || *key > 8) {
@@ -1192,6 +1200,23 @@ CourseCompile CompileCourse(const std::filesystem::path& courseDir) {
       std::vector<CompiledLine> lines =
           CompilePageText(file, text, c.rightToLeft_, result.errors, true, c.minuteCode_);
       c.PageReading(file, page, lines);
+      if (c.margin_ > 0) {
+        // The lines end on the left in a right-to-left course, on the
+        // right in a left-to-right one: that side keeps its margin.
+        for (const CompiledLine& line : lines) {
+          const size_t first = line.text.find_first_not_of(' ');
+          if (first == std::string::npos) continue;
+          const int leftmost = line.startColumn + static_cast<int>(first);
+          const int rightmost = line.startColumn + static_cast<int>(line.text.find_last_not_of(' '));
+          const int limit = c.rightToLeft_ ? kFirstColumn + c.margin_ : kLastColumn - c.margin_;
+          if (c.rightToLeft_ ? leftmost < limit : rightmost > limit) {
+            c.Error(file, line.line,
+                    "text reaches column " + std::to_string(c.rightToLeft_ ? leftmost : rightmost) +
+                        ", in the margin of " + std::to_string(c.margin_) +
+                        (c.margin_ == 1 ? " cell" : " cells") + " that course.txt keeps before the frame");
+          }
+        }
+      }
       if (lines.empty()) {
         // A drill page may have no text of its own (its question is its
         // text); a text page must.
