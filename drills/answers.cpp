@@ -6,6 +6,7 @@
 #include "drills/answers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <map>
@@ -163,6 +164,10 @@ void AskAnswer(StudyState& state) {
 
 void CheckAnswer(StudyState& state, AnswerRule rule, std::span<const std::string> alternatives) {
   const CourseData& course = Course();
+  // Enter on an empty field passes the question over where the course says
+  // so: nothing is judged or counted, and the score stands as it was.
+  if (course.settings.emptyAnswerSkips && state.typedAnswer.str().find_first_not_of(' ') == std::string::npos)
+    return;
   WritePlaced("drill.score-label");
   // The counts are 16 bits, as they always were; they stop at the largest
   // they hold (both together, so the score stays that of the answers
@@ -199,7 +204,8 @@ void CheckAnswer(StudyState& state, AnswerRule rule, std::span<const std::string
   // out in, which decides how a product such as 2/3 * 100 truncates.
   state.scoreRatio = static_cast<double>(state.correctCount) / state.attemptCount;
   state.scoreRatio *= 100;
-  state.scorePercent = static_cast<int16_t>(state.scoreRatio);
+  state.scorePercent = static_cast<int16_t>(
+      course.settings.scoreRounds ? std::lround(state.scoreRatio) : static_cast<long>(state.scoreRatio));
   WritePlaced("drill.score");
   GotoPlaced("drill.score");
   WriteNumber(state.scorePercent);

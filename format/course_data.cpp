@@ -285,7 +285,7 @@ std::string EncodeCourse(const CourseData& course) {
   w.U8(course.rightToLeft ? 1 : 0);
   const CourseSettings& set = course.settings;
   w.U8((set.drawsDeck ? 1u : 0u) | (set.pauseKeysEnd ? 2u : 0u) | (set.verdictWaits ? 4u : 0u) |
-       (set.headerChapter ? 8u : 0u));
+       (set.headerChapter ? 8u : 0u) | (set.scoreRounds ? 16u : 0u) | (set.emptyAnswerSkips ? 32u : 0u));
   w.U8(set.resumeKey);
   w.U16(static_cast<unsigned>(course.chapters.size()));
   for (const ChapterData& c : course.chapters) {
@@ -410,6 +410,8 @@ std::optional<CourseData> DecodeCourse(std::string_view bytes, std::string& erro
   course.settings.pauseKeysEnd = (flags & 2u) != 0;
   course.settings.verdictWaits = (flags & 4u) != 0;
   course.settings.headerChapter = (flags & 8u) != 0;
+  course.settings.scoreRounds = (flags & 16u) != 0;
+  course.settings.emptyAnswerSkips = (flags & 32u) != 0;
   course.settings.resumeKey = static_cast<uint8_t>(r.U8());
   course.chapters.resize(r.Count(6));
   for (ChapterData& c : course.chapters) {

@@ -144,6 +144,11 @@ struct CourseSettings {
   bool verdictWaits = false;
   // Every page names its chapter in the header, however it was reached.
   bool headerChapter = false;
+  // The drill's score is rounded to the nearest whole percent; else cut.
+  bool scoreRounds = false;
+  // An empty answer is not judged: the question is passed over, neither
+  // right nor wrong; else it counts as wrong.
+  bool emptyAnswerSkips = false;
   // The section menu key that goes back to where the student stopped, or 0.
   uint8_t resumeKey = 0;
 };

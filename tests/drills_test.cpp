@@ -343,6 +343,34 @@ TEST_F(DrillsTest, ScoreVerdictBoxAndRightAnswerLine) {
   }
 }
 
+// The revised edition rounds its score (2 of 3 is 67, where the original
+// cuts it to 66) and passes over an empty answer: no verdict, no count, the
+// score as it stood.
+TEST_F(DrillsTest, ARoundingCourseRoundsTheScoreAndPassesOverAnEmptyAnswer) {
+  ChooseCourse("revised");
+  ResetScreen();
+  EnterGraphics();
+  StudyState state = FreshState();
+  state.expectedAnswer = "0.25";
+  const struct {
+    const char* typed;
+    int attempts, score;
+    bool boxShown;  // the verdict box stands on cells 3 to 8 of rows 18 to 20
+  } kSteps[] = {
+      {"", 0, 0, false},   {"0.25", 1, 100, true}, {"0.25", 2, 100, true},
+      {" ", 2, 100, true}, {"0.2", 3, 67, true},
+  };
+  for (const auto& step : kSteps) {
+    SCOPED_TRACE(step.typed);
+    state.typedAnswer = step.typed;
+    CheckAnswer(state, AnswerRule{});
+    EXPECT_EQ(state.attemptCount, step.attempts);
+    EXPECT_EQ(state.scorePercent, step.score);
+    EXPECT_EQ(Cells(Screen(), 3, 18, 6) == Cp("╔════╗"), step.boxShown);
+  }
+  ChooseCourse(std::string(kDefaultCourse));
+}
+
 // At the largest count the counts hold, more answers neither wrap them
 // round to a negative count nor take the score out of 0 to 100.
 TEST_F(DrillsTest, CountsStopAtTheirLargestAndTheScoreStaysInRange) {

@@ -966,6 +966,10 @@ CourseCompile CompileCourse(const std::filesystem::path& courseDir) {
       flag("wait", set.verdictWaits);
     } else if (op == "header") {
       flag("chapter", set.headerChapter);
+    } else if (op == "score") {
+      flag("round", set.scoreRounds);
+    } else if (op == "empty-answer") {
+      flag("skip", set.emptyAnswerSkips);
     } else if (op == "margin") {
       const std::optional<int> cells = s.words.size() == 2 && !s.hasText ? Number(s.words[1]) : std::nullopt;
       if (!cells || *cells < 0 || *cells > 4) {
