@@ -98,6 +98,19 @@ def inverse_angle(name, value):
     return math.degrees(inverse(value))
 
 
+def minutes_of_angle(q):
+    """The minutes of the acute angle whose function has the given value,
+    for a question that gives its whole degrees and asks the minutes:
+    "sin α = 0.6: α = 36° ועוד כמה דקות?"."""
+    m = re.search(r"^(sin|cos|tan) α = ([\d.]+): α = (\d+)° ועוד כמה דקות\?$", q.strip())
+    if not m:
+        return None
+    d = inverse_angle(m.group(1), float(m.group(2)))
+    if int(d) != int(m.group(3)):
+        return f"the angle is {d:.4f}°, not {m.group(3)}° and some minutes"
+    return [(d - int(d)) * 60]
+
+
 def exact(name, d):
     return FUNCS[name](math.radians(d))
 
@@ -126,6 +139,8 @@ def ways(question, also):
         inverse = {"sin": math.asin, "cos": math.acos, "tan": math.atan}[m.group(1)]
         d = math.degrees(inverse(value))
         return [exact(m.group(3), d), table(m.group(3), d)]
+    if found := minutes_of_angle(q):
+        return found
     if found := from_given_value(q):
         return found
     if found := possible_value(q):
@@ -418,6 +433,9 @@ SELF_TEST = [
     ("q 1.2 | sin α = 1.2 או sin α = 0.7", "1.2 comes from neither way"),
     ("q 16.26 | מצאו את α במעלות, כאשר sin α = 0.28", None),
     ("q 16.30 | מצאו את α במעלות, כאשר sin α = 0.28", "16.30 comes from neither way"),
+    ("q 52 | sin α = 0.6: α = 36° ועוד כמה דקות?", None),
+    ("q 53 | sin α = 0.6: α = 36° ועוד כמה דקות?", "53 comes from neither way"),
+    ("q 52 | sin α = 0.6: α = 37° ועוד כמה דקות?", "the angle is 36.8699°, not 37°"),
     ("q -0.87 -cos30 -sin60 | חשבו את cos 150°", None),
     ("q -0.87 cos30 | חשבו את cos 150°", "cos30 is not the value"),
     ("q 12.57 12.56 | זווית מרכזית 90° ורדיוס 4\n"
