@@ -165,6 +165,10 @@ def ways(question, also):
     if m := re.search(r"בטאו במעלות:\s+([\d.]+) רדיאנים", q):
         r = float(m.group(1))
         return [round(r * 180 / math.pi), round(r * 180 / 3.14)]
+    if "שווה שוקיים" in q + " " + also:
+        return isosceles(q + " " + also)
+    if "השפלה" in q + " " + also or "הגדה" in q + " " + also:
+        return sight_line(q + " " + also)
     if "ההגבהה" in q + " " + also:
         return elevation(q + " " + also)
     if m := re.search(r"^נתונים: α = " + ANGLE + r", β = " + ANGLE + r", d = " + NUMBER + "$", q.strip()):
@@ -319,6 +323,63 @@ def elevation(text):
     return out or "the triangle cannot be solved from the line"
 
 
+def sight_line(text):
+    """A right triangle of a line of sight with one angle given: an angle of
+    depression from a height (equal to the angle of elevation from below),
+    or the angle at C of a river's width AB, C reached by walking along the
+    bank from A. The leg opposite the angle is the height or the width, the
+    leg beside it the horizontal distance or the walk."""
+    angles = re.findall(NUMBER + "°", text)
+    opposite = re.search(r"(?:בגובה |רוחב הנהר )" + NUMBER + " מ'", text)
+    beside = re.search(r"(?:במרחק |הולכים |הלכו )" + NUMBER + " מ'", text)
+    asked = [k for k, words in (("opposite", ("חשבו את גובה", "חשבו את רוחב")),
+                                ("beside", ("חשבו את מרחק", "חשבו כמה מטרים")),
+                                ("angle", ("חשבו את זווית", "חשבו את הזווית")))
+             if any(w in text for w in words)]
+    given = {"angle": len(angles) == 1, "opposite": bool(opposite), "beside": bool(beside)}
+    if len(asked) != 1 or given[asked[0]] or sum(given.values()) != 2:
+        return "a line of sight whose data or question the check cannot read"
+    if asked[0] == "angle":
+        return [math.degrees(math.atan(float(opposite.group(1)) / float(beside.group(1))))]
+    d = float(angles[0])
+    if asked[0] == "opposite":
+        return [float(beside.group(1)) * f("tan", d) for f in (exact, table)]
+    return [float(opposite.group(1)) / f("tan", d) for f in (exact, table)]
+
+
+def isosceles(text):
+    """An isosceles triangle solved through its altitude to the base, which
+    halves the base and the apex angle: two of the leg, the base, the base
+    angle and the apex angle given, one of them or the altitude asked."""
+    leg = re.search(r"השוק " + NUMBER + r"(?!\d|\.\d|°)", text)
+    base = re.search(r"הבסיס " + NUMBER + r"(?!\d|\.\d|°)", text)
+    base_angle = re.search(r"זווית הבסיס " + NUMBER + "°", text)
+    apex = re.search(r"זווית הראש " + NUMBER + "°", text)
+    asked = re.search(r"חשבו את (זווית הבסיס|זווית הראש|אורך הבסיס|אורך השוק|הגובה)", text)
+    if not asked:
+        return "an isosceles triangle whose question the check cannot read"
+    out = []
+    for f in (exact, table):
+        if base_angle:
+            b = float(base_angle.group(1))
+        elif apex:
+            b = 90 - float(apex.group(1)) / 2
+        elif leg and base:
+            b = math.degrees(math.acos(float(base.group(1)) / 2 / float(leg.group(1))))
+        else:
+            return "an isosceles triangle whose data the check cannot read"
+        if leg:
+            s = float(leg.group(1))
+        elif base:
+            s = float(base.group(1)) / 2 / f("cos", b)
+        else:
+            return "an isosceles triangle whose data the check cannot read"
+        value = {"זווית הבסיס": b, "זווית הראש": 180 - 2 * b, "אורך הבסיס": 2 * s * f("cos", b),
+                 "אורך השוק": s, "הגובה": s * f("sin", b)}[asked.group(1)]
+        out.append(value)
+    return out
+
+
 def two_points(alpha, beta, d):
     """A height seen from two points D and E on a line with its foot, E the
     nearer and DE = d, at angles of elevation alpha from D and beta from E:
@@ -420,6 +481,16 @@ SELF_TEST = [
     ("q 16.30 | מצאו את α במעלות, כאשר sin α = 0.28", "16.30 comes from neither way"),
     ("q -0.87 -cos30 -sin60 | חשבו את cos 150°", None),
     ("q -0.87 cos30 | חשבו את cos 150°", "cos30 is not the value"),
+    ("q 156.3 | מראש צוק בגובה 60 מ' רואים סירה בזווית\n"
+     "also 3 17 width 37 | השפלה של 21°. חשבו את מרחקה מהצוק.", None),
+    ("q 48.2 | הלכו 35 מ' לאורך הגדה, והזווית לעץ\n"
+     "also 3 17 width 37 | היא 54°. חשבו את רוחב הנהר.", None),
+    ("q 48.5 | הלכו 35 מ' לאורך הגדה, והזווית לעץ\n"
+     "also 3 17 width 37 | היא 54°. חשבו את רוחב הנהר.", "48.5 comes from neither way"),
+    ("q 69.5 | במשולש שווה שוקיים השוק 20 והבסיס 14.\n"
+     "also 3 17 width 37 | חשבו את זווית הבסיס במעלות.", None),
+    ("q 11.3 | במשולש שווה שוקיים השוק 9 וזווית\n"
+     "also 3 17 width 37 | הבסיס 52°. חשבו את אורך הבסיס.", "11.3 comes from neither way"),
     ("q 12.57 12.56 | זווית מרכזית 90° ורדיוס 4\n"
      "also 6 18 width 30 | חשבו את שטח הגזרה", None),
     ("q 12.60 | זווית מרכזית 90° ורדיוס 4\n"
