@@ -130,6 +130,8 @@ def ways(question, also):
         return found
     if found := possible_value(q):
         return found
+    if found := worked_by_hand(q):
+        return found
     if m := re.search(r"^חשבו את (\w+) " + ANGLE + "$", q.strip()):
         d = degrees(m, 2)
         return [exact(m.group(1), d), table(m.group(1), d)]
@@ -200,6 +202,45 @@ def from_given_value(q):
     inverse = {"sin": math.asin, "cos": math.acos, "tan": math.atan}[m.group(2)]
     d = math.degrees(inverse(float(m.group(3))))
     return [exact(m.group(1), d), table(m.group(1), d)]
+
+
+def worked_by_hand(q):
+    """"חשבו בלי מחשבון: sin²25° + sin²65°" is worked out exactly; "מצאו
+    את x: sin(x + 10°) = cos 50°" (x alone, in a sum or in a multiple) is
+    the acute x, at a whole or half degree, that makes both sides equal
+    with every angle in it acute."""
+    value = re.search(r"^חשבו בלי מחשבון: (.+)$", q.strip())
+    equation = re.search(r"^מצאו את x(?: במעלות)?: (.+) = (.+)$", q.strip())
+    if not value and not equation:
+        return None
+    angles = []
+
+    def fn(name):
+        def at(d):
+            angles.append(d)
+            return exact(name, d)
+        return at
+
+    def python(text):
+        text = text.replace("°", "").replace("·", "*")
+        text = re.sub(r"(\w+)²\s*(\d+(?:\.\d+)?)", r"(\1(\2))**2", text)
+        text = re.sub(r"(\w+)\s+(\d+)x", r"\1(\2*x)", text)
+        text = re.sub(r"(\w+)\s+(\d+(?:\.\d+)?|x)", r"\1(\2)", text)
+        return re.sub(r"(\d)x", r"\1*x", text)
+
+    names = {name: fn(name) for name in FUNCS}
+    if value:
+        return [eval(python(value.group(1)), {"__builtins__": {}}, names)]
+    left, right = python(equation.group(1)), python(equation.group(2))
+    found = []
+    for half in range(1, 180):
+        x = half / 2
+        angles.clear()
+        scope = dict(names, x=x)
+        if abs(eval(left, {"__builtins__": {}}, scope) - eval(right, {"__builtins__": {}}, scope)) < 1e-9 \
+                and all(0 < d < 90 for d in angles):
+            found.append(x)
+    return found if len(found) == 1 else "an equation without exactly one acute x"
 
 
 def possible_value(q):
