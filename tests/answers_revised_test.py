@@ -98,6 +98,19 @@ def inverse_angle(name, value):
     return math.degrees(inverse(value))
 
 
+def minutes_of_angle(q):
+    """The minutes of the acute angle whose function has the given value,
+    for a question that gives its whole degrees and asks the minutes:
+    "sin α = 0.6: α = 36° ועוד כמה דקות?"."""
+    m = re.search(r"^(sin|cos|tan) α = ([\d.]+): α = (\d+)° ועוד כמה דקות\?$", q.strip())
+    if not m:
+        return None
+    d = inverse_angle(m.group(1), float(m.group(2)))
+    if int(d) != int(m.group(3)):
+        return f"the angle is {d:.4f}°, not {m.group(3)}° and some minutes"
+    return [(d - int(d)) * 60]
+
+
 def exact(name, d):
     return FUNCS[name](math.radians(d))
 
@@ -126,9 +139,13 @@ def ways(question, also):
         inverse = {"sin": math.asin, "cos": math.acos, "tan": math.atan}[m.group(1)]
         d = math.degrees(inverse(value))
         return [exact(m.group(3), d), table(m.group(3), d)]
+    if found := minutes_of_angle(q):
+        return found
     if found := from_given_value(q):
         return found
     if found := possible_value(q):
+        return found
+    if found := worked_by_hand(q):
         return found
     if m := re.search(r"^חשבו את (\w+) " + ANGLE + "$", q.strip()):
         d = degrees(m, 2)
@@ -165,6 +182,10 @@ def ways(question, also):
     if m := re.search(r"בטאו במעלות:\s+([\d.]+) רדיאנים", q):
         r = float(m.group(1))
         return [round(r * 180 / math.pi), round(r * 180 / 3.14)]
+    if "שווה שוקיים" in q + " " + also:
+        return isosceles(q + " " + also)
+    if "השפלה" in q + " " + also or "הגדה" in q + " " + also:
+        return sight_line(q + " " + also)
     if "ההגבהה" in q + " " + also:
         return elevation(q + " " + also)
     if m := re.search(r"^נתונים: α = " + ANGLE + r", β = " + ANGLE + r", d = " + NUMBER + "$", q.strip()):
@@ -200,6 +221,45 @@ def from_given_value(q):
     inverse = {"sin": math.asin, "cos": math.acos, "tan": math.atan}[m.group(2)]
     d = math.degrees(inverse(float(m.group(3))))
     return [exact(m.group(1), d), table(m.group(1), d)]
+
+
+def worked_by_hand(q):
+    """"חשבו בלי מחשבון: sin²25° + sin²65°" is worked out exactly; "מצאו
+    את x: sin(x + 10°) = cos 50°" (x alone, in a sum or in a multiple) is
+    the acute x, at a whole or half degree, that makes both sides equal
+    with every angle in it acute."""
+    value = re.search(r"^חשבו בלי מחשבון: (.+)$", q.strip())
+    equation = re.search(r"^מצאו את x(?: במעלות)?: (.+) = (.+)$", q.strip())
+    if not value and not equation:
+        return None
+    angles = []
+
+    def fn(name):
+        def at(d):
+            angles.append(d)
+            return exact(name, d)
+        return at
+
+    def python(text):
+        text = text.replace("°", "").replace("·", "*")
+        text = re.sub(r"(\w+)²\s*(\d+(?:\.\d+)?)", r"(\1(\2))**2", text)
+        text = re.sub(r"(\w+)\s+(\d+)x", r"\1(\2*x)", text)
+        text = re.sub(r"(\w+)\s+(\d+(?:\.\d+)?|x)", r"\1(\2)", text)
+        return re.sub(r"(\d)x", r"\1*x", text)
+
+    names = {name: fn(name) for name in FUNCS}
+    if value:
+        return [eval(python(value.group(1)), {"__builtins__": {}}, names)]
+    left, right = python(equation.group(1)), python(equation.group(2))
+    found = []
+    for half in range(1, 180):
+        x = half / 2
+        angles.clear()
+        scope = dict(names, x=x)
+        if abs(eval(left, {"__builtins__": {}}, scope) - eval(right, {"__builtins__": {}}, scope)) < 1e-9 \
+                and all(0 < d < 90 for d in angles):
+            found.append(x)
+    return found if len(found) == 1 else "an equation without exactly one acute x"
 
 
 def possible_value(q):
@@ -319,6 +379,63 @@ def elevation(text):
     return out or "the triangle cannot be solved from the line"
 
 
+def sight_line(text):
+    """A right triangle of a line of sight with one angle given: an angle of
+    depression from a height (equal to the angle of elevation from below),
+    or the angle at C of a river's width AB, C reached by walking along the
+    bank from A. The leg opposite the angle is the height or the width, the
+    leg beside it the horizontal distance or the walk."""
+    angles = re.findall(NUMBER + "°", text)
+    opposite = re.search(r"(?:בגובה |רוחב הנהר )" + NUMBER + " מ'", text)
+    beside = re.search(r"(?:במרחק |הולכים |הלכו )" + NUMBER + " מ'", text)
+    asked = [k for k, words in (("opposite", ("חשבו את גובה", "חשבו את רוחב")),
+                                ("beside", ("חשבו את מרחק", "חשבו כמה מטרים")),
+                                ("angle", ("חשבו את זווית", "חשבו את הזווית")))
+             if any(w in text for w in words)]
+    given = {"angle": len(angles) == 1, "opposite": bool(opposite), "beside": bool(beside)}
+    if len(asked) != 1 or given[asked[0]] or sum(given.values()) != 2:
+        return "a line of sight whose data or question the check cannot read"
+    if asked[0] == "angle":
+        return [math.degrees(math.atan(float(opposite.group(1)) / float(beside.group(1))))]
+    d = float(angles[0])
+    if asked[0] == "opposite":
+        return [float(beside.group(1)) * f("tan", d) for f in (exact, table)]
+    return [float(opposite.group(1)) / f("tan", d) for f in (exact, table)]
+
+
+def isosceles(text):
+    """An isosceles triangle solved through its altitude to the base, which
+    halves the base and the apex angle: two of the leg, the base, the base
+    angle and the apex angle given, one of them or the altitude asked."""
+    leg = re.search(r"השוק " + NUMBER + r"(?!\d|\.\d|°)", text)
+    base = re.search(r"הבסיס " + NUMBER + r"(?!\d|\.\d|°)", text)
+    base_angle = re.search(r"זווית הבסיס " + NUMBER + "°", text)
+    apex = re.search(r"זווית הראש " + NUMBER + "°", text)
+    asked = re.search(r"חשבו את (זווית הבסיס|זווית הראש|אורך הבסיס|אורך השוק|הגובה)", text)
+    if not asked:
+        return "an isosceles triangle whose question the check cannot read"
+    out = []
+    for f in (exact, table):
+        if base_angle:
+            b = float(base_angle.group(1))
+        elif apex:
+            b = 90 - float(apex.group(1)) / 2
+        elif leg and base:
+            b = math.degrees(math.acos(float(base.group(1)) / 2 / float(leg.group(1))))
+        else:
+            return "an isosceles triangle whose data the check cannot read"
+        if leg:
+            s = float(leg.group(1))
+        elif base:
+            s = float(base.group(1)) / 2 / f("cos", b)
+        else:
+            return "an isosceles triangle whose data the check cannot read"
+        value = {"זווית הבסיס": b, "זווית הראש": 180 - 2 * b, "אורך הבסיס": 2 * s * f("cos", b),
+                 "אורך השוק": s, "הגובה": s * f("sin", b)}[asked.group(1)]
+        out.append(value)
+    return out
+
+
 def two_points(alpha, beta, d):
     """A height seen from two points D and E on a line with its foot, E the
     nearer and DE = d, at angles of elevation alpha from D and beta from E:
@@ -418,8 +535,21 @@ SELF_TEST = [
     ("q 1.2 | sin α = 1.2 או sin α = 0.7", "1.2 comes from neither way"),
     ("q 16.26 | מצאו את α במעלות, כאשר sin α = 0.28", None),
     ("q 16.30 | מצאו את α במעלות, כאשר sin α = 0.28", "16.30 comes from neither way"),
+    ("q 52 | sin α = 0.6: α = 36° ועוד כמה דקות?", None),
+    ("q 53 | sin α = 0.6: α = 36° ועוד כמה דקות?", "53 comes from neither way"),
+    ("q 52 | sin α = 0.6: α = 37° ועוד כמה דקות?", "the angle is 36.8699°, not 37°"),
     ("q -0.87 -cos30 -sin60 | חשבו את cos 150°", None),
     ("q -0.87 cos30 | חשבו את cos 150°", "cos30 is not the value"),
+    ("q 156.3 | מראש צוק בגובה 60 מ' רואים סירה בזווית\n"
+     "also 3 17 width 37 | השפלה של 21°. חשבו את מרחקה מהצוק.", None),
+    ("q 48.2 | הלכו 35 מ' לאורך הגדה, והזווית לעץ\n"
+     "also 3 17 width 37 | היא 54°. חשבו את רוחב הנהר.", None),
+    ("q 48.5 | הלכו 35 מ' לאורך הגדה, והזווית לעץ\n"
+     "also 3 17 width 37 | היא 54°. חשבו את רוחב הנהר.", "48.5 comes from neither way"),
+    ("q 69.5 | במשולש שווה שוקיים השוק 20 והבסיס 14.\n"
+     "also 3 17 width 37 | חשבו את זווית הבסיס במעלות.", None),
+    ("q 11.3 | במשולש שווה שוקיים השוק 9 וזווית\n"
+     "also 3 17 width 37 | הבסיס 52°. חשבו את אורך הבסיס.", "11.3 comes from neither way"),
     ("q 12.57 12.56 | זווית מרכזית 90° ורדיוס 4\n"
      "also 6 18 width 30 | חשבו את שטח הגזרה", None),
     ("q 12.60 | זווית מרכזית 90° ורדיוס 4\n"
