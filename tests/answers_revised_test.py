@@ -376,6 +376,14 @@ def elevation(text):
         t = solve(g, f)
         if asked[0] in t:
             out.append(t[asked[0]] + (float(eyes.group(1)) if eyes and asked[0] == "a" else 0))
+    # The right triangle's own routes with the four-place tangent and
+    # cotangent, which round differently in the last place: a height from
+    # the distance, or the distance from the height.
+    if "α" in g and asked[0] == "b" and "a" in g:
+        out += [g["a"] / table("tan", g["α"]), g["a"] * table("cot", g["α"])]
+    if "α" in g and asked[0] == "a" and "b" in g:
+        lift = float(eyes.group(1)) if eyes else 0
+        out += [g["b"] * table("tan", g["α"]) + lift, g["b"] / table("cot", g["α"]) + lift]
     return out or "the triangle cannot be solved from the line"
 
 
@@ -550,6 +558,10 @@ SELF_TEST = [
      "also 3 17 width 37 | חשבו את זווית הבסיס במעלות.", None),
     ("q 11.3 | במשולש שווה שוקיים השוק 9 וזווית\n"
      "also 3 17 width 37 | הבסיס 52°. חשבו את אורך הבסיס.", "11.3 comes from neither way"),
+    ("q 347.3 347.2 | מאונייה רואים מגדלור בגובה 55 מ'.\n"
+     "also 3 17 width 37 | זווית ההגבהה 9° לראשו. חשבו את המרחק.", None),
+    ("q 347.0 | מאונייה רואים מגדלור בגובה 55 מ'.\n"
+     "also 3 17 width 37 | זווית ההגבהה 9° לראשו. חשבו את המרחק.", "347.0 comes from neither way"),
     ("q 12.57 12.56 | זווית מרכזית 90° ורדיוס 4\n"
      "also 6 18 width 30 | חשבו את שטח הגזרה", None),
     ("q 12.60 | זווית מרכזית 90° ורדיוס 4\n"
