@@ -133,6 +133,8 @@ def ways(question, also):
     if m := re.search(r"^חשבו את (\w+) " + ANGLE + "$", q.strip()):
         d = degrees(m, 2)
         return [exact(m.group(1), d), table(m.group(1), d)]
+    if found := equation(q):
+        return found
     if m := re.search(r"באיזה רביע נמצאת הזווית α = (-?\d+)°", q):
         d = float(m.group(1)) % 360
         return [math.floor(d / 90) + 1]
@@ -200,6 +202,28 @@ def from_given_value(q):
     inverse = {"sin": math.asin, "cos": math.acos, "tan": math.atan}[m.group(2)]
     d = math.degrees(inverse(float(m.group(3))))
     return [exact(m.group(1), d), table(m.group(1), d)]
+
+
+def equation(q):
+    """"מצאו את הפתרון הקטן: sin x = -0.5" (or הגדול), or "מצאו את מספר
+    הפתרונות: cos x = 0.3": the solutions of sin x = v or cos x = v with x
+    from 0° up to 360° (360° left out), found from the acute angle of |v|
+    by the quadrants where the function has v's sign; the smaller or the
+    larger of them in degrees, or how many there are."""
+    m = re.search(r"^מצאו את (הפתרון הקטן|הפתרון הגדול|מספר הפתרונות): (sin|cos) x = (-?[\d.]+)$", q.strip())
+    if not m:
+        return None
+    name, v = m.group(2), float(m.group(3))
+    solutions = []
+    if abs(v) <= 1:
+        a = math.degrees({"sin": math.asin, "cos": math.acos}[name](v))
+        pair = (a, 180 - a) if name == "sin" else (a, 360 - a)
+        solutions = sorted({round(d % 360, 9) for d in pair})
+    if m.group(1) == "מספר הפתרונות":
+        return [float(len(solutions))]
+    if not solutions:
+        return "an equation without solutions asked for one"
+    return [solutions[0] if m.group(1) == "הפתרון הקטן" else solutions[-1]]
 
 
 def possible_value(q):
@@ -420,6 +444,9 @@ SELF_TEST = [
     ("q 16.30 | מצאו את α במעלות, כאשר sin α = 0.28", "16.30 comes from neither way"),
     ("q -0.87 -cos30 -sin60 | חשבו את cos 150°", None),
     ("q -0.87 cos30 | חשבו את cos 150°", "cos30 is not the value"),
+    ("q 330 | מצאו את הפתרון הגדול: sin x = -0.5", None),
+    ("q 210 | מצאו את הפתרון הגדול: sin x = -0.5", "210 comes from neither way"),
+    ("q 2 | מצאו את מספר הפתרונות: cos x = -1", "2 comes from neither way"),
     ("q 12.57 12.56 | זווית מרכזית 90° ורדיוס 4\n"
      "also 6 18 width 30 | חשבו את שטח הגזרה", None),
     ("q 12.60 | זווית מרכזית 90° ורדיוס 4\n"
