@@ -153,6 +153,8 @@ def ways(question, also):
         return ambiguous_angle(givens(q), m.group(1) == "הקהה")
     if "רוחבו H" in also:
         return river_width(q)
+    if "המעגל החוסם" in also:
+        return circumradius(givens(q))
     if m := re.search(r"חשבו את הזווית ([αβτ]) במעלות", also):
         return angle_from_sides(givens(q), m.group(1))
     if "אורך הקשת" in also:
@@ -249,6 +251,20 @@ def river_width(text):
         return "a river whose data the check cannot read"
     ca, beta = float(m.group(1)), 180 - g["τ"] - g["α"]
     return [ca * f("sin", g["α"]) / f("sin", beta) * f("sin", g["τ"]) for f in (exact, table)]
+
+
+def circumradius(g):
+    """The radius R of the circle through the three vertices, from a side
+    and the angle opposite it (a/sin α = 2R), the triangle solved first when
+    the line gives two angles and another side."""
+    out = []
+    for f in (exact, table):
+        t = solve(g, f)
+        pair = next(((x, y) for x, y in (("a", "α"), ("b", "β"), ("c", "τ")) if x in t and y in t), None)
+        if pair is None:
+            return "a triangle whose circle the check cannot find"
+        out.append(t[pair[0]] / (2 * f("sin", t[pair[1]])))
+    return out
 
 
 def angle_from_sides(g, name):
@@ -424,6 +440,10 @@ SELF_TEST = [
      "also 6 18 width 30 | חשבו את שטח הגזרה", None),
     ("q 12.60 | זווית מרכזית 90° ורדיוס 4\n"
      "also 6 18 width 30 | חשבו את שטח הגזרה", "12.60 comes from neither way"),
+    ("q 6.39 | α = 50°,  β = 60°,  c = 12\n"
+     "also 5 18 width 32 | חשבו את רדיוס המעגל החוסם R", None),
+    ("q 6.93 | α = 50°,  β = 60°,  c = 12\n"
+     "also 5 18 width 32 | חשבו את רדיוס המעגל החוסם R", "6.93 comes from neither way"),
 ]
 
 
