@@ -150,6 +150,8 @@ def ways(question, also):
     if m := re.search(r"^חשבו את (\w+) " + ANGLE + "$", q.strip()):
         d = degrees(m, 2)
         return [exact(m.group(1), d), table(m.group(1), d)]
+    if found := equation(q):
+        return found
     if m := re.search(r"באיזה רביע נמצאת הזווית α = (-?\d+)°", q):
         d = float(m.group(1)) % 360
         return [math.floor(d / 90) + 1]
@@ -170,6 +172,8 @@ def ways(question, also):
         return ambiguous_angle(givens(q), m.group(1) == "הקהה")
     if "רוחבו H" in also:
         return river_width(q)
+    if "המעגל החוסם" in also:
+        return circumradius(givens(q))
     if m := re.search(r"חשבו את הזווית ([αβτ]) במעלות", also):
         return angle_from_sides(givens(q), m.group(1))
     if "אורך הקשת" in also:
@@ -260,6 +264,26 @@ def worked_by_hand(q):
                 and all(0 < d < 90 for d in angles):
             found.append(x)
     return found if len(found) == 1 else "an equation without exactly one acute x"
+def equation(q):
+    """"מצאו את הפתרון הקטן: sin x = -0.5" (or הגדול), or "מצאו את מספר
+    הפתרונות: cos x = 0.3": the solutions of sin x = v or cos x = v with x
+    from 0° up to 360° (360° left out), found from the acute angle of |v|
+    by the quadrants where the function has v's sign; the smaller or the
+    larger of them in degrees, or how many there are."""
+    m = re.search(r"^מצאו את (הפתרון הקטן|הפתרון הגדול|מספר הפתרונות): (sin|cos) x = (-?[\d.]+)$", q.strip())
+    if not m:
+        return None
+    name, v = m.group(2), float(m.group(3))
+    solutions = []
+    if abs(v) <= 1:
+        a = math.degrees({"sin": math.asin, "cos": math.acos}[name](v))
+        pair = (a, 180 - a) if name == "sin" else (a, 360 - a)
+        solutions = sorted({round(d % 360, 9) for d in pair})
+    if m.group(1) == "מספר הפתרונות":
+        return [float(len(solutions))]
+    if not solutions:
+        return "an equation without solutions asked for one"
+    return [solutions[0] if m.group(1) == "הפתרון הקטן" else solutions[-1]]
 
 
 def possible_value(q):
@@ -309,6 +333,20 @@ def river_width(text):
         return "a river whose data the check cannot read"
     ca, beta = float(m.group(1)), 180 - g["τ"] - g["α"]
     return [ca * f("sin", g["α"]) / f("sin", beta) * f("sin", g["τ"]) for f in (exact, table)]
+
+
+def circumradius(g):
+    """The radius R of the circle through the three vertices, from a side
+    and the angle opposite it (a/sin α = 2R), the triangle solved first when
+    the line gives two angles and another side."""
+    out = []
+    for f in (exact, table):
+        t = solve(g, f)
+        pair = next(((x, y) for x, y in (("a", "α"), ("b", "β"), ("c", "τ")) if x in t and y in t), None)
+        if pair is None:
+            return "a triangle whose circle the check cannot find"
+        out.append(t[pair[0]] / (2 * f("sin", t[pair[1]])))
+    return out
 
 
 def angle_from_sides(g, name):
@@ -562,10 +600,17 @@ SELF_TEST = [
      "also 3 17 width 37 | זווית ההגבהה 9° לראשו. חשבו את המרחק.", None),
     ("q 347.0 | מאונייה רואים מגדלור בגובה 55 מ'.\n"
      "also 3 17 width 37 | זווית ההגבהה 9° לראשו. חשבו את המרחק.", "347.0 comes from neither way"),
+    ("q 330 | מצאו את הפתרון הגדול: sin x = -0.5", None),
+    ("q 210 | מצאו את הפתרון הגדול: sin x = -0.5", "210 comes from neither way"),
+    ("q 2 | מצאו את מספר הפתרונות: cos x = -1", "2 comes from neither way"),
     ("q 12.57 12.56 | זווית מרכזית 90° ורדיוס 4\n"
      "also 6 18 width 30 | חשבו את שטח הגזרה", None),
     ("q 12.60 | זווית מרכזית 90° ורדיוס 4\n"
      "also 6 18 width 30 | חשבו את שטח הגזרה", "12.60 comes from neither way"),
+    ("q 6.39 | α = 50°,  β = 60°,  c = 12\n"
+     "also 5 18 width 32 | חשבו את רדיוס המעגל החוסם R", None),
+    ("q 6.93 | α = 50°,  β = 60°,  c = 12\n"
+     "also 5 18 width 32 | חשבו את רדיוס המעגל החוסם R", "6.93 comes from neither way"),
 ]
 
 
