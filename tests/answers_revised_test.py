@@ -135,9 +135,7 @@ def ways(question, also):
     if m := re.search(r"מצאו את α במעלות, כאשר (sin|cos|tan) α = ([\d.]+)$", q.strip()):
         return [inverse_angle(m.group(1), float(m.group(2)))]
     if m := re.search(r"נתון (\w+) α = ([\d.]+)\. חשבו את (\w+) α", q):
-        value = float(m.group(2))
-        inverse = {"sin": math.asin, "cos": math.acos, "tan": math.atan}[m.group(1)]
-        d = math.degrees(inverse(value))
+        d = inverse_angle(m.group(1), float(m.group(2)))
         return [exact(m.group(3), d), table(m.group(3), d)]
     if found := minutes_of_angle(q):
         return found
@@ -222,8 +220,7 @@ def from_given_value(q):
     m = re.search(r"^חשבו את (\w+) α כאשר (sin|cos|tan) α = ([\d.]+)$", q.strip())
     if not m:
         return None
-    inverse = {"sin": math.asin, "cos": math.acos, "tan": math.atan}[m.group(2)]
-    d = math.degrees(inverse(float(m.group(3))))
+    d = inverse_angle(m.group(2), float(m.group(3)))
     return [exact(m.group(1), d), table(m.group(1), d)]
 
 

@@ -826,6 +826,25 @@ class Compiler {
     if (drill.questions.empty()) Error(file, 0, "the drill has no question ('q ANSWER | QUESTION')");
   }
 
+  // A course's margin: the cells before the frame, on the side where its
+  // lines end (the left in a right-to-left course), that no text reaches.
+  void CheckMargin(const std::string& file, const std::vector<CompiledLine>& lines) {
+    if (margin_ == 0) return;
+    const int limit = rightToLeft_ ? kFirstColumn + margin_ : kLastColumn - margin_;
+    for (const CompiledLine& line : lines) {
+      const size_t first = line.text.find_first_not_of(' ');
+      if (first == std::string::npos) continue;
+      const int leftmost = line.startColumn + static_cast<int>(first);
+      const int rightmost = line.startColumn + static_cast<int>(line.text.find_last_not_of(' '));
+      const int reached = rightToLeft_ ? leftmost : rightmost;
+      if (rightToLeft_ ? reached >= limit : reached <= limit) continue;
+      Error(file, line.line,
+            "text reaches column " + std::to_string(reached) + ", in the margin of " +
+                std::to_string(margin_) + (margin_ == 1 ? " cell" : " cells") +
+                " that course.txt keeps before the frame");
+    }
+  }
+
   CourseCompile& result_;
   CourseData course_;
   bool rightToLeft_ = true;
@@ -1204,23 +1223,7 @@ CourseCompile CompileCourse(const std::filesystem::path& courseDir) {
       std::vector<CompiledLine> lines =
           CompilePageText(file, text, c.rightToLeft_, result.errors, true, c.minuteCode_);
       c.PageReading(file, page, lines);
-      if (c.margin_ > 0) {
-        // The lines end on the left in a right-to-left course, on the
-        // right in a left-to-right one: that side keeps its margin.
-        for (const CompiledLine& line : lines) {
-          const size_t first = line.text.find_first_not_of(' ');
-          if (first == std::string::npos) continue;
-          const int leftmost = line.startColumn + static_cast<int>(first);
-          const int rightmost = line.startColumn + static_cast<int>(line.text.find_last_not_of(' '));
-          const int limit = c.rightToLeft_ ? kFirstColumn + c.margin_ : kLastColumn - c.margin_;
-          if (c.rightToLeft_ ? leftmost < limit : rightmost > limit) {
-            c.Error(file, line.line,
-                    "text reaches column " + std::to_string(c.rightToLeft_ ? leftmost : rightmost) +
-                        ", in the margin of " + std::to_string(c.margin_) +
-                        (c.margin_ == 1 ? " cell" : " cells") + " that course.txt keeps before the frame");
-          }
-        }
-      }
+      c.CheckMargin(file, lines);
       if (lines.empty()) {
         // A drill page may have no text of its own (its question is its
         // text); a text page must.
